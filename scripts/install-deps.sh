@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, only when one is missing.
+# Usage: install-deps.sh [base|bench]
+set -euo pipefail
+
+base=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+      libgtest-dev libgmock-dev fonts-liberation
+      xvfb xauth xdotool x11-utils imagemagick)
+bench=(libbenchmark-dev libopencv-dev)
+
+wanted=("${base[@]}")
+[ "${1:-base}" = bench ] && wanted+=("${bench[@]}")
+
+missing=()
+for p in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installation des paquets manquants : ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,211 @@
+#include "surface/surface.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+// Coordinates further out than this cannot address a pixel of any surface; clamping them
+// keeps the integer conversion defined.
+constexpr float kFarAway = 1.0e7f;
+
+// Liang-Barsky clipping of a segment to a rectangle; false when nothing of it is inside.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
+                 double right, double bottom) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x1, oy = y1;
+    x1 = ox + t0 * dx;
+    y1 = oy + t0 * dy;
+    x2 = ox + t1 * dx;
+    y2 = oy + t1 * dy;
+    return true;
+}
+
+// For each destination index in [0, count), the source index it shows, or -1.
+void nearestMap(std::vector<int>& map, int count, double origin, double scale, int sourceCount) {
+    map.resize(std::size_t(count));
+    for (int p = 0; p < count; ++p) {
+        const double k = std::floor((p - origin) / scale + 0.5);
+        map[std::size_t(p)] = (k >= 0 && k < sourceCount) ? int(k) : -1;
+    }
+}
+} // namespace
+
+Surface::Surface(int width, int height, BgrColour background, int drawWidth)
+    : image_(width, height, QImage::Format_RGB32), background_(background) {
+    setDrawWidth(drawWidth);
+    image_.fill(toQRgb(background_));
+}
+
+int Surface::pixelIndex(float coordinate) {
+    const float c = std::clamp(coordinate, -kFarAway, kFarAway);
+    return int(std::lrint(c)); // the current rounding mode: nearest, ties to even
+}
+
+void Surface::setDrawWidth(int width) {
+    drawWidth_ = std::max(1, width);
+    pen_.clear();
+    const int lo = -(drawWidth_ / 2);
+    const int hi = lo + drawWidth_ - 1;
+    const double m = (drawWidth_ % 2 == 1) ? 0.0 : -0.5;
+    const double r2 = (drawWidth_ / 2.0) * (drawWidth_ / 2.0);
+    for (int j = lo; j <= hi; ++j) {
+        int x0 = hi + 1, x1 = lo - 1;
+        for (int i = lo; i <= hi; ++i) {
+            if ((i - m) * (i - m) + (j - m) * (j - m) <= r2) {
+                x0 = std::min(x0, i);
+                x1 = std::max(x1, i);
+            }
+        }
+        if (x0 <= x1)
+            pen_.push_back({j, x0, x1});
+    }
+}
+
+void Surface::stamp(int cx, int cy, QRgb colour) {
+    const int w = width(), h = height();
+    for (const Span& s : pen_) {
+        const int y = cy + s.dy;
+        if (y < 0 || y >= h)
+            continue;
+        const int x0 = std::max(0, cx + s.x0), x1 = std::min(w - 1, cx + s.x1);
+        auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = x0; x <= x1; ++x)
+            row[x] = colour;
+    }
+}
+
+void Surface::pset(float x, float y, BgrColour colour) {
+    if (colour == kNoColour)
+        return;
+    const int cx = pixelIndex(x), cy = pixelIndex(y);
+    stamp(cx, cy, toQRgb(colour));
+    const int r = drawWidth_;
+    markChanged(QRect(cx - r, cy - r, 2 * r + 1, 2 * r + 1));
+}
+
+void Surface::line(float x1, float y1, float x2, float y2, BgrColour colour) {
+    if (colour == kNoColour)
+        return;
+    // Only the part that can reach the area matters; clipping first bounds the loop.
+    const double margin = drawWidth_ + 2;
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    if (!clipSegment(ax, ay, bx, by, -margin, -margin, width() - 1 + margin,
+                     height() - 1 + margin))
+        return;
+    int px = pixelIndex(float(ax)), py = pixelIndex(float(ay));
+    const int ex = pixelIndex(float(bx)), ey = pixelIndex(float(by));
+    const QRgb c = toQRgb(colour);
+    const int dx = std::abs(ex - px), dy = -std::abs(ey - py);
+    const int sx = px < ex ? 1 : -1, sy = py < ey ? 1 : -1;
+    int err = dx + dy;
+    const QRect dirty = QRect(QPoint(std::min(px, ex), std::min(py, ey)),
+                              QPoint(std::max(px, ex), std::max(py, ey)))
+                            .adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_);
+    for (;;) {
+        stamp(px, py, c);
+        if (px == ex && py == ey)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    markChanged(dirty);
+}
+
+BgrColour Surface::point(float x, float y) const {
+    const int px = pixelIndex(x), py = pixelIndex(y);
+    if (px < 0 || py < 0 || px >= width() || py >= height())
+        return kNoColour;
+    return fromQRgb(image_.pixel(px, py));
+}
+
+void Surface::cls() {
+    image_.fill(toQRgb(background_));
+    if (!picture_.isNull()) {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, picture_);
+    }
+    markChanged(image_.rect());
+}
+
+void Surface::setPicture(const QImage& picture) {
+    picture_ = picture;
+    cls();
+}
+
+void Surface::paintPicture(const QImage& source, float x, float y, RasterOp op) {
+    paintPicture(source, x, y, float(source.width()), float(source.height()), op);
+}
+
+void Surface::paintPicture(const QImage& source, float x, float y, float width, float height,
+                           RasterOp op) {
+    if (source.isNull() || !(width > 0.0f) || !(height > 0.0f))
+        return;
+    const QImage src = source.format() == QImage::Format_RGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_RGB32);
+    std::vector<int> cols, rows;
+    nearestMap(cols, this->width(), x, double(width) / src.width(), src.width());
+    nearestMap(rows, this->height(), y, double(height) / src.height(), src.height());
+
+    const auto first = [](const std::vector<int>& m) {
+        return int(std::find_if(m.begin(), m.end(), [](int k) { return k >= 0; }) - m.begin());
+    };
+    const auto last = [](const std::vector<int>& m) {
+        return int(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int k) { return k >= 0; })) -
+               1;
+    };
+    const int x0 = first(cols), x1 = last(cols), y0 = first(rows), y1 = last(rows);
+    if (x0 > x1 || y0 > y1)
+        return;
+    for (int py = y0; py <= y1; ++py) {
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(rows[std::size_t(py)]));
+        auto* out = reinterpret_cast<QRgb*>(image_.scanLine(py));
+        if (op == RasterOp::Copy) {
+            for (int px = x0; px <= x1; ++px)
+                out[px] = in[cols[std::size_t(px)]];
+        } else {
+            for (int px = x0; px <= x1; ++px)
+                out[px] &= in[cols[std::size_t(px)]];
+        }
+    }
+    markChanged(QRect(QPoint(x0, y0), QPoint(x1, y1)));
+}
+
+float Surface::scaleX(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
+float Surface::scaleY(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
+
+void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
+    listener_ = std::move(listener);
+}
+
+void Surface::markChanged(const QRect& rect) {
+    if (listener_)
+        listener_(rect.intersected(image_.rect()));
+}

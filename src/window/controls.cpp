@@ -1,0 +1,191 @@
+#include "window/controls.h"
+
+#include "surface/picture_box.h"
+#include "window/colour_button.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace {
+
+// Border of the viewport: its client area, where the boxes live, is 4 pixels smaller.
+constexpr int kViewportBorder = 2;
+
+QImage assetImage(Asset asset) {
+    switch (asset) {
+    case Asset::ReferenceMap:
+        return QImage(QStringLiteral(":/assets/reference_map.jpg"));
+    case Asset::ExampleZone:
+        return QImage(QStringLiteral(":/assets/example_zone.jpg"));
+    case Asset::Owl:
+        return QImage(QStringLiteral(":/assets/owl.jpg"));
+    case Asset::None:
+        break;
+    }
+    return {};
+}
+
+// Line breaks are stored as "\r\n"; the label lays out "\n".
+QString displayText(const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void paintBackground(QWidget* w, const ControlSpec& spec) {
+    QPalette pal = w->palette();
+    if (spec.background != kDefaultColour) {
+        const QColor back = resolveColour(spec.background, QColor());
+        pal.setColor(QPalette::Window, back);
+        pal.setColor(QPalette::Base, back);
+        w->setAutoFillBackground(true);
+    }
+    if (spec.foreground != kDefaultColour) {
+        const QColor fore = resolveColour(spec.foreground, QColor());
+        pal.setColor(QPalette::WindowText, fore);
+        pal.setColor(QPalette::Text, fore);
+    }
+    w->setPalette(pal);
+    if (spec.bold) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    }
+}
+
+} // namespace
+
+Controls::Controls(QWidget* window) {
+    // Siblings created later stand in front, so each container is filled from the back.
+    const auto table = controlTable();
+    for (auto it = table.rbegin(); it != table.rend(); ++it)
+        if (it->container == Container::Window)
+            widgets_[std::size_t(it->id)] = create(*it, window);
+
+    QWidget* viewportClient = new QWidget(widget(Ctl::Picture9));
+    viewportClient->setGeometry(kViewportBorder, kViewportBorder,
+                                controlSpec(Ctl::Picture9).width - 2 * kViewportBorder,
+                                controlSpec(Ctl::Picture9).height - 2 * kViewportBorder);
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+        if (it->container == Container::Frame1)
+            widgets_[std::size_t(it->id)] = create(*it, widget(Ctl::frame1));
+        else if (it->container == Container::Viewport)
+            widgets_[std::size_t(it->id)] = create(*it, viewportClient);
+    }
+    option(Ctl::Option1)->setChecked(true);
+}
+
+QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
+    const QString text = spec.text ? displayText(spec.text) : QString();
+    const QColor back = resolveColour(spec.background, QColor(212, 208, 200));
+    QWidget* w = nullptr;
+    switch (spec.kind) {
+    case Kind::Button:
+        w = new ColourButton(text, back, parent);
+        w->setFocusPolicy(Qt::TabFocus);
+        break;
+    case Kind::TextBox: {
+        auto* box = new QLabel(text, parent);
+        box->setTextFormat(Qt::PlainText);
+        box->setWordWrap(true);
+        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // Their line breaks were set for a narrow face: the condensed cut keeps each line whole.
+        QFont narrow = box->font();
+        narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+        box->setFont(narrow);
+        if (spec.id != Ctl::patience) {
+            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            box->setMargin(1);
+        }
+        w = box;
+        break;
+    }
+    case Kind::Label:
+        w = new QLabel(text, parent);
+        break;
+    case Kind::HScrollBar:
+    case Kind::VScrollBar: {
+        auto* bar =
+            new QScrollBar(spec.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+        bar->setRange(0, 0);
+        bar->setValue(0);
+        w = bar;
+        break;
+    }
+    case Kind::Viewport: {
+        auto* frame = new QFrame(parent);
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame->setLineWidth(kViewportBorder);
+        w = frame;
+        break;
+    }
+    case Kind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        w = bar;
+        break;
+    }
+    case Kind::Frame:
+        w = new QGroupBox(text, parent);
+        break;
+    case Kind::Image: {
+        auto* image = new QLabel(parent);
+        image->setPixmap(QPixmap::fromImage(assetImage(spec.picture)));
+        w = image;
+        break;
+    }
+    case Kind::Option:
+        w = new QRadioButton(text, parent);
+        break;
+    case Kind::PictureBox: {
+        const BgrColour background =
+            spec.background == kDefaultColour ? fromQRgb(back.rgb()) : spec.background;
+        auto* box = new PictureBox(spec.width, spec.height, background, spec.drawWidth, parent);
+        const QImage picture = assetImage(spec.picture);
+        if (!picture.isNull())
+            box->surface().setPicture(picture);
+        w = box;
+        break;
+    }
+    }
+    w->setObjectName(QString::fromLatin1(spec.name));
+    if (spec.kind != Kind::Button) // a button paints its own face and bold caption
+        paintBackground(w, spec);
+    w->setGeometry(spec.x, spec.y, spec.width, spec.height);
+    w->setVisible(spec.shownAtStart);
+    return w;
+}
+
+PictureBox* Controls::picture(Ctl id) const {
+    return static_cast<PictureBox*>(widget(id));
+}
+Surface& Controls::surface(Ctl id) const {
+    return picture(id)->surface();
+}
+QScrollBar* Controls::scrollBar(Ctl id) const {
+    return static_cast<QScrollBar*>(widget(id));
+}
+QRadioButton* Controls::option(Ctl id) const {
+    return static_cast<QRadioButton*>(widget(id));
+}
+QAbstractButton* Controls::button(Ctl id) const {
+    return static_cast<QAbstractButton*>(widget(id));
+}
+QProgressBar* Controls::progress() const {
+    return static_cast<QProgressBar*>(widget(Ctl::pb));
+}
+
+bool Controls::isShown(Ctl id) const {
+    return !widget(id)->isHidden();
+}
+
+void Controls::setShown(Ctl id, bool shown) {
+    if (trace_)
+        trace_->push_back((shown ? QStringLiteral("+") : QStringLiteral("-")) +
+                          QString::fromLatin1(controlSpec(id).name));
+    widget(id)->setVisible(shown);
+}

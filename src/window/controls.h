@@ -1,0 +1,46 @@
+#pragma once
+// The window's controls, built from the control table and reached by name. Showing and hiding
+// goes through here so that the order of the changes can be followed.
+
+#include "window/control_table.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+class QAbstractButton;
+class QProgressBar;
+class QRadioButton;
+class QScrollBar;
+class QWidget;
+class PictureBox;
+class Surface;
+
+class Controls {
+public:
+    // Builds every control inside `window`, in the state the window opens in.
+    explicit Controls(QWidget* window);
+
+    QWidget* widget(Ctl id) const { return widgets_[std::size_t(id)]; }
+    PictureBox* picture(Ctl id) const;
+    Surface& surface(Ctl id) const;
+    QScrollBar* scrollBar(Ctl id) const;
+    QRadioButton* option(Ctl id) const;
+    QAbstractButton* button(Ctl id) const;
+    QProgressBar* progress() const;
+
+    void show(Ctl id) { setShown(id, true); }
+    void hide(Ctl id) { setShown(id, false); }
+    // The control's own shown flag, whatever its containers show.
+    bool isShown(Ctl id) const;
+
+    // When set, every show and hide is appended as "+name" or "-name".
+    void setTrace(std::vector<QString>* trace) { trace_ = trace; }
+
+private:
+    void setShown(Ctl id, bool shown);
+    QWidget* create(const ControlSpec& spec, QWidget* parent);
+
+    std::array<QWidget*, std::size_t(Ctl::Count)> widgets_{};
+    std::vector<QString>* trace_ = nullptr;
+};

@@ -1,0 +1,73 @@
+#include "window/main_window.h"
+
+#include "surface/picture_box.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QRadioButton>
+#include <QScrollBar>
+
+MainWindow::MainWindow() {
+    const WindowSpec& spec = windowSpec();
+    setWindowTitle(QString::fromUtf8(spec.title));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/france.ico")));
+    setFixedSize(spec.clientWidth, spec.clientHeight);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(spec.background));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    controls_ = std::make_unique<Controls>(this);
+    workflow_ = std::make_unique<Workflow>(*controls_, workflowState_, scrollState_,
+                                           [this] { startRun(); });
+    viewer_ = std::make_unique<Viewer>(*controls_, scrollState_);
+    connectEvents();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectEvents() {
+    Controls& c = *controls_;
+    Workflow* w = workflow_.get();
+    Viewer* v = viewer_.get();
+    const auto onClick = [&c](Ctl id, auto handler) {
+        connect(c.button(id), &QAbstractButton::clicked, c.button(id), handler);
+    };
+    onClick(Ctl::suite1, [w] { w->suite1Clicked(); });
+    onClick(Ctl::suite2, [w] { w->suite2Clicked(); });
+    onClick(Ctl::Command2, [w] { w->command2Clicked(); });
+    onClick(Ctl::clear, [w] { w->clearClicked(); });
+    onClick(Ctl::newtest, [w] { w->newtestClicked(); });
+
+    PictureBox* reference = c.picture(Ctl::Picture1);
+    PictureBox* zone = c.picture(Ctl::Picture2);
+    connect(reference, &PictureBox::pressed, this,
+            [w](float x, float y) { w->referencePressed(x, y); });
+    connect(reference, &PictureBox::released, this,
+            [w](float x, float y) { w->referenceReleased(x, y); });
+    connect(zone, &PictureBox::pressed, this, [w](float x, float y) { w->zonePressed(x, y); });
+    connect(zone, &PictureBox::released, this, [w](float x, float y) { w->zoneReleased(x, y); });
+
+    // A view handler runs whenever its option becomes selected, by the user or from code.
+    const auto onSelected = [&c, this](Ctl id, auto handler) {
+        connect(c.option(id), &QRadioButton::toggled, this, [handler](bool on) {
+            if (on)
+                handler();
+        });
+    };
+    onSelected(Ctl::Option1, [v] { v->zoneView(); });
+    onSelected(Ctl::Option3, [v] { v->compositeView(); });
+    onSelected(Ctl::Option5, [v] { v->referenceView(); });
+
+    // Change and scroll events run the same pan step.
+    QScrollBar* h = c.scrollBar(Ctl::HScroll1);
+    QScrollBar* vb = c.scrollBar(Ctl::VScroll1);
+    connect(h, &QScrollBar::valueChanged, this, [v] { v->horizontalPan(); });
+    connect(h, &QScrollBar::sliderMoved, this, [v] { v->horizontalPan(); });
+    connect(vb, &QScrollBar::valueChanged, this, [v] { v->verticalPan(); });
+    connect(vb, &QScrollBar::sliderMoved, this, [v] { v->verticalPan(); });
+}
+
+void MainWindow::startRun() {}

@@ -1,0 +1,50 @@
+#pragma once
+// The guided steps: marking, pair picking, the zone source choice, clearing and new attempts.
+// One function per event; each performs its steps in the order the user sees them.
+
+#include "surface/colour.h"
+#include "viewer/scroll_state.h"
+#include "workflow/picks.h"
+
+#include <QString>
+#include <functional>
+
+class Controls;
+class Surface;
+
+struct WorkflowState {
+    // Step of each map: 0 marking, 1 waiting for the pivot, 2 for the second point, 3 done.
+    num::i16 refStep = 0;
+    num::i16 zoneStep = 0;
+    num::i16 zoneChosen = 0; // 1 once the zone source choice has been offered
+    PickedPoints picks;
+    float lastX = 0.0f; // last marking press, on either map
+    float lastY = 0.0f;
+    QString zoneFileName;
+};
+
+class Workflow {
+public:
+    Workflow(Controls& controls, WorkflowState& state, ScrollState& scroll,
+             std::function<void()> startRun);
+
+    void referencePressed(float x, float y);
+    void zonePressed(float x, float y);
+    void referenceReleased(float x, float y);
+    void zoneReleased(float x, float y);
+    void suite1Clicked();
+    void suite2Clicked();
+    void command2Clicked();
+    void clearClicked();
+    void newtestClicked();
+
+private:
+    void pressMark(Surface& map, BgrColour colour, float x, float y);
+    void releaseMark(Surface& map, BgrColour colour, float x, float y);
+    void showZoneMarking();
+
+    Controls& controls_;
+    WorkflowState& state_;
+    ScrollState& scroll_;
+    std::function<void()> startRun_;
+};

@@ -17,7 +17,7 @@ run: build
 	@scripts/run.sh $(BUILD)/src/norvane-zone
 
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench:
 	@scripts/install-deps.sh bench

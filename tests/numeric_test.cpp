@@ -1,7 +1,7 @@
 #include "numeric/numeric.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 using num::ArithmeticError;
@@ -10,8 +10,8 @@ TEST(Numeric, RoundsHalvesToEven) {
     const struct {
         double in;
         int out;
-    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.49, 1},
-                 {726.0, 726}, {-0.5, 0}, {32767.4, 32767}, {-32768.0, -32768}};
+    } cases[] = {{2.5, 2},  {3.5, 4},     {-2.5, -2}, {-3.5, -4},       {0.5, 0},
+                 {1.49, 1}, {726.0, 726}, {-0.5, 0},  {32767.4, 32767}, {-32768.0, -32768}};
     for (const auto& c : cases)
         EXPECT_EQ(num::toI16(c.in), c.out) << c.in;
 }

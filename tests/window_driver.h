@@ -1,0 +1,89 @@
+#pragma once
+// Drives the real window with input events, the way a user's clicks reach it.
+
+#include "surface/picture_box.h"
+#include "window/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+class WindowDriver {
+public:
+    WindowDriver() : window(std::make_unique<MainWindow>()) {
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    Controls& controls() { return window->controls(); }
+    WorkflowState& state() { return window->workflowState(); }
+    Surface& surface(Ctl id) { return controls().surface(id); }
+
+    // Whatever shows at this point of the viewport's client area receives the event.
+    QWidget* viewportTarget(QPoint p) {
+        QWidget* client = controls().widget(Ctl::Picture1)->parentWidget();
+        return client->childAt(p);
+    }
+
+    void pressViewport(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* target = viewportTarget(p);
+        ASSERT_NE(target, nullptr);
+        grabber_ = target;
+        QTest::mousePress(target, button, {}, target->mapFrom(viewportClient(), p));
+    }
+    // The release goes to the box that got the press, wherever the pointer is.
+    void releaseViewport(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(grabber_, nullptr);
+        QTest::mouseRelease(grabber_, button, {}, grabber_->mapFrom(viewportClient(), p));
+    }
+    void clickViewport(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        pressViewport(p, button);
+        releaseViewport(p, button);
+    }
+    void dragViewport(QPoint from, QPoint to) {
+        pressViewport(from);
+        releaseViewport(to);
+    }
+    // Press, release, double-click event, release: what a double-click delivers.
+    void doubleClickViewport(QPoint p) {
+        pressViewport(p);
+        releaseViewport(p);
+        const QPointF local = grabber_->mapFrom(viewportClient(), p);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, local, grabber_->mapToGlobal(local),
+                        Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(grabber_, &dbl);
+        releaseViewport(p);
+    }
+
+    // Clicks a button the user can see.
+    void click(Ctl id) {
+        QWidget* w = controls().widget(id);
+        ASSERT_TRUE(w->isVisible()) << controlSpec(id).name << " is not shown";
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+
+    // Brings the workflow to zone marking on the first pass, through the example zone.
+    void reachZoneMarking(QPoint pivot = {100, 100}, QPoint second = {160, 180}) {
+        click(Ctl::suite1);
+        clickViewport(pivot);
+        clickViewport(second);
+        click(Ctl::Command2);
+    }
+
+    std::vector<QString> trace(const std::function<void()>& action) {
+        std::vector<QString> out;
+        controls().setTrace(&out);
+        action();
+        controls().setTrace(nullptr);
+        return out;
+    }
+
+    std::unique_ptr<MainWindow> window;
+
+private:
+    QWidget* viewportClient() { return controls().widget(Ctl::Picture1)->parentWidget(); }
+    QWidget* grabber_ = nullptr;
+};

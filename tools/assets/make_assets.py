@@ -388,8 +388,6 @@ def example_zone(gmt):
     mp.add("psxy", "-G232/204/196", "-W0.4p,190/150/140", stdin=segments(areas), page=True)
     mp.add("psxy", "-Sj", "-G70/62/60", stdin="".join(
         "%.2f %.2f %.1f %.2f %.2f\n" % (x, y, a, w, h) for x, y, w, h, a in blocks), page=True)
-    # Water.
-    mp.add("pscoast", "-Df", "-A0/2/2", "-C" + ZONE_LAKE, "-W2/0.9p," + ZONE_WATER_LINE)
     mp.add("pscoast", "-Df", "-Ia/0.9p," + ZONE_WATER_LINE)
 
     roads = routes(read_table("zone_roads.tsv"), places, mp)
@@ -401,6 +399,9 @@ def example_zone(gmt):
         mp.add("psxy", "-W" + fill, stdin=segments(lines), page=True)
     mp.add("psxy", "-W0.5p,255/255/255,6_4:0", stdin=segments(
         [l for _, l in roads.get("A", [])]), page=True)
+
+    # Lakes over the shore roads.
+    mp.add("pscoast", "-Df", "-A0/2/2", "-C" + ZONE_LAKE, "-W2/0.9p," + ZONE_WATER_LINE)
 
     # Summits.
     summits = [r for r in read_table("relief.tsv") if r["name"] != "-" and int(r["z"]) >= 1000]
@@ -424,7 +425,7 @@ def example_zone(gmt):
         if p["kind"] == "R":
             recs += "%.2f %.2f 9p,Helvetica,150/105/70 0 CM %s\n" % (x, y, " ".join(p["name"]))
         else:
-            recs += "%.2f %.2f 12p,Times-Italic,%s %s CM %s\n" % (x, y, ZONE_WATER_LINE, p["label"],
+            recs += "%.2f %.2f 13p,Times-Italic,20/50/120 %s CM %s\n" % (x, y, p["label"],
                                                                 p["name"])
     mp.add("pstext", "-F+f+a+j", stdin=recs, page=True)
 
@@ -454,7 +455,7 @@ def finish_zone(src_png, work):
            "-distort", "AffineProjection", coeffs, "+repage", turned)
     # Photograph: slight blur, warm paper, uneven light, vignetting and grain.
     light = os.path.join(work, "light.png")
-    magick("-size", "1000x1000", "radial-gradient:white-gray72", "-gravity", "center",
+    magick("-size", "1000x1000", "radial-gradient:white-gray78", "-gravity", "center",
            "-crop", "%dx%d+0+0" % (MAP_W, MAP_H), "+repage", light)
     out = os.path.join(OUT, "example_zone.jpg")
     magick(turned, "-blur", "0x0.35",
@@ -465,7 +466,7 @@ def finish_zone(src_png, work):
            "-rotate", "-30", "-gravity", "center", "-crop", "%dx%d+0+0" % (MAP_W, MAP_H),
            "+repage", ")", "-compose", "multiply", "-composite",
            "-seed", "5", "-attenuate", "0.35", "+noise", "Gaussian",
-           "-type", "TrueColor", "-sampling-factor", "1x1", "-quality", "90",
+           "-type", "TrueColor", "-sampling-factor", "1x1", "-quality", "86",
            "-strip", out)
     return out
 

@@ -24,6 +24,8 @@ TEST(Numeric, SixteenBitOverflowIsAnError) {
     EXPECT_THROW(num::add16(32767, 1), ArithmeticError);
     EXPECT_EQ(num::sub16(100, 726), -626);
     EXPECT_EQ(num::add16(725, 1), 726);
+    EXPECT_THROW(num::abs16(-32768), ArithmeticError);
+    EXPECT_EQ(num::abs16(-626), 626);
 }
 
 TEST(Numeric, PiIsTheSinglePrecisionValue) {

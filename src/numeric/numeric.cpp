@@ -29,6 +29,7 @@ i16 toI16(double value) {
 
 i16 sub16(i16 a, i16 b) { return checked(int(a) - int(b)); }
 i16 add16(i16 a, i16 b) { return checked(int(a) + int(b)); }
+i16 abs16(i16 value) { return checked(value < 0 ? -int(value) : int(value)); }
 
 double square(double value) { return std::pow(value, 2.0); }
 

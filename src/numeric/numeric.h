@@ -33,6 +33,8 @@ i16 toI16(double value);
 // 16-bit subtraction and addition; Overflow when the result leaves -32768..32767.
 i16 sub16(i16 a, i16 b);
 i16 add16(i16 a, i16 b);
+// Absolute value that keeps the 16-bit type: Overflow for -32768.
+i16 abs16(i16 value);
 
 // Rounds a double to the nearest single (the conversion used for positions and drawing).
 inline float toSingle(double value) { return static_cast<float>(value); }

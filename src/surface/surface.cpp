@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Coordinates further out than this cannot address a pixel of any surface; clamping them
@@ -184,10 +185,16 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     const int x0 = first(cols), x1 = last(cols), y0 = first(rows), y1 = last(rows);
     if (x0 > x1 || y0 > y1)
         return;
+    // At natural size each row is one contiguous run of source pixels: copy it in one go.
+    bool unitStep = true;
+    for (int px = x0; px < x1 && unitStep; ++px)
+        unitStep = cols[std::size_t(px) + 1] == cols[std::size_t(px)] + 1;
     for (int py = y0; py <= y1; ++py) {
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(rows[std::size_t(py)]));
         auto* out = reinterpret_cast<QRgb*>(image_.scanLine(py));
-        if (op == RasterOp::Copy) {
+        if (op == RasterOp::Copy && unitStep) {
+            std::memcpy(out + x0, in + cols[std::size_t(x0)], std::size_t(x1 - x0 + 1) * 4);
+        } else if (op == RasterOp::Copy) {
             for (int px = x0; px <= x1; ++px)
                 out[px] = in[cols[std::size_t(px)]];
         } else {

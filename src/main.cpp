@@ -1,4 +1,5 @@
 #include "window/main_window.h"
+#include "workflow/open_dialog.h"
 
 #include <QApplication>
 #include <QFont>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     QApplication::setFont(font);
+    installFrenchTranslations(app);
 
     MainWindow window;
     window.show();

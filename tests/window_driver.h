@@ -21,6 +21,7 @@ public:
     Controls& controls() { return window->controls(); }
     WorkflowState& state() { return window->workflowState(); }
     Surface& surface(Ctl id) { return controls().surface(id); }
+    ScrollState& scrollState() { return window->scrollState(); }
 
     // Whatever shows at this point of the viewport's client area receives the event.
     QWidget* viewportTarget(QPoint p) {

@@ -114,7 +114,7 @@ TEST(Workflow, FirstPassShowsAndHidesInOrder) {
     EXPECT_EQ(d.state().refStep, 3);
     EXPECT_EQ(d.state().zoneStep, 2);
     EXPECT_EQ(d.state().zoneChosen, 1);
-    const PickedPoints& p = d.state().picks;
+    const reg::PickedPoints& p = d.state().picks;
     EXPECT_EQ(std::tie(p.refX1, p.refY1, p.refX2, p.refY2, p.zoneX1, p.zoneY1),
               std::make_tuple(100, 100, 160, 180, 300, 200));
     EXPECT_EQ(countColour(d.surface(Ctl::Picture2), kBlue, {10, 10, 21, 21}), 69);
@@ -144,7 +144,7 @@ TEST(Workflow, PicksRoundHalvesToEvenAndAnyButtonCounts) {
     EXPECT_EQ(d.state().refStep, 2);
     EXPECT_EQ(d.state().picks.refX1, 2);
     EXPECT_EQ(d.state().picks.refY1, 4);
-    d.clickViewport({2, 4}, Qt::MiddleButton); // the same spot twice is accepted here
+    d.clickViewport({3, 4}, Qt::MiddleButton);
     EXPECT_EQ(d.state().refStep, 3);
 }
 

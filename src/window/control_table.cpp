@@ -60,6 +60,8 @@ constexpr std::array<ControlSpec, std::size_t(Ctl::Count)> kControls{{
     {Ctl::suite2,     "suite2",     K::Button,      C::Window,   840, 312,  73,   25, false, "Suite...",          kButtonsB,     kDef,                    true},
     {Ctl::Image1,     "Image1",     K::Image,       C::Window,   776, 440, 210,  168, true,  nullptr,             kDef,          kDef,                    false, Asset::Owl},
     {Ctl::Label6,     "Label6",     K::Label,       C::Window,   808,  32, 137,   17, true,  " Instructions:",    kHeading,      kDef,                    true},
+    // The line under the map that explains a refused pick or an unreadable file.
+    {Ctl::notice,     "notice",     K::Label,       C::Window,     8, 718, 727,   22, false, nullptr,             kNavy,         kHeading,                true},
 
     {Ctl::Option5,    "Option5",    K::Option,      C::Frame1,   128,  56,  17,   17, true,  "Option5",           kFrameBlue,    kDef,                    false},
     {Ctl::Option3,    "Option3",    K::Option,      C::Frame1,    72,  56,  17,   17, true,  "Option3",           kFrameBlue,    kDef,                    false},

@@ -28,6 +28,7 @@ enum class Ctl {
     suite2,
     Image1,
     Label6,
+    notice, // the line under the map that explains a refused pick or an unreadable file
     // Inside frame1.
     Option5,
     Option3,

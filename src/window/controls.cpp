@@ -189,3 +189,13 @@ void Controls::setShown(Ctl id, bool shown) {
                           QString::fromLatin1(controlSpec(id).name));
     widget(id)->setVisible(shown);
 }
+
+void Controls::tell(const QString& message) {
+    static_cast<QLabel*>(widget(Ctl::notice))->setText(message);
+    show(Ctl::notice);
+}
+
+void Controls::dismissNotice() {
+    if (isShown(Ctl::notice))
+        hide(Ctl::notice);
+}

@@ -31,6 +31,10 @@ public:
 
     void show(Ctl id) { setShown(id, true); }
     void hide(Ctl id) { setShown(id, false); }
+    // Explains something to the user on the notice line under the map, until dismissed.
+    void tell(const QString& message);
+    void dismissNotice();
+
     // The control's own shown flag, whatever its containers show.
     bool isShown(Ctl id) const;
 

@@ -3,6 +3,7 @@
 #include "surface/picture_box.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -20,9 +21,11 @@ MainWindow::MainWindow() {
     setAutoFillBackground(true);
 
     controls_ = std::make_unique<Controls>(this);
-    workflow_ = std::make_unique<Workflow>(*controls_, workflowState_, scrollState_,
-                                           [this] { startRun(); });
     viewer_ = std::make_unique<Viewer>(*controls_, scrollState_);
+    run_ =
+        std::make_unique<ComputationRun>(*controls_, workflowState_, registrationState_, *viewer_);
+    workflow_ = std::make_unique<Workflow>(*controls_, workflowState_, scrollState_,
+                                           [this] { run_->run(); });
     connectEvents();
 }
 
@@ -38,6 +41,8 @@ void MainWindow::connectEvents() {
     onClick(Ctl::suite1, [w] { w->suite1Clicked(); });
     onClick(Ctl::suite2, [w] { w->suite2Clicked(); });
     onClick(Ctl::Command2, [w] { w->command2Clicked(); });
+    onClick(Ctl::Command1, [w] { w->command1Clicked(); });
+    onClick(Ctl::chargezone, [w] { w->chargezoneClicked(); });
     onClick(Ctl::clear, [w] { w->clearClicked(); });
     onClick(Ctl::newtest, [w] { w->newtestClicked(); });
 
@@ -70,4 +75,8 @@ void MainWindow::connectEvents() {
     connect(vb, &QScrollBar::sliderMoved, this, [v] { v->verticalPan(); });
 }
 
-void MainWindow::startRun() {}
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (run_->running())
+        run_->stop();
+    QWidget::closeEvent(event);
+}

@@ -2,6 +2,7 @@
 // The one window: builds the controls from the table, owns the window-level state and routes
 // every event to its handler.
 
+#include "registration/computation_run.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
 #include "workflow/workflow.h"
@@ -18,14 +19,21 @@ public:
     Controls& controls() { return *controls_; }
     WorkflowState& workflowState() { return workflowState_; }
     ScrollState& scrollState() { return scrollState_; }
+    RegistrationState& registrationState() { return registrationState_; }
+    bool computing() const { return run_->running(); }
+
+protected:
+    // Closing during a computation stops it at its next yield; the program then ends.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectEvents();
-    void startRun();
 
     std::unique_ptr<Controls> controls_;
     WorkflowState workflowState_;
     ScrollState scrollState_;
+    RegistrationState registrationState_;
     std::unique_ptr<Workflow> workflow_;
     std::unique_ptr<Viewer> viewer_;
+    std::unique_ptr<ComputationRun> run_;
 };

@@ -1,8 +1,14 @@
 #include "workflow/workflow.h"
 
 #include "surface/picture_box.h"
+#include "window/busy_pointer.h"
 #include "window/controls.h"
 
+#include "workflow/open_dialog.h"
+#include "workflow/picture_loader.h"
+
+#include <QApplication>
+#include <QFileDialog>
 #include <QRadioButton>
 
 namespace {
@@ -10,6 +16,16 @@ constexpr BgrColour kRedMark = bgr(255, 0, 0);
 constexpr BgrColour kBlueMark = bgr(0, 0, 255);
 constexpr int kDotWidth = 9;
 constexpr int kLineWidth = 2;
+
+const QString kSameCity = QStringLiteral(
+    "Cette ville est déjà le point pivot : cliquez sur une autre ville pour le second point.");
+const QString kSameZonePoint =
+    QStringLiteral("Ce point est déjà le point pivot de la zone : cliquez sur un autre point.");
+
+// A second point on the pivot's own pixel gives the pair no length: it cannot be registered.
+bool onPivot(float x, float y, num::i16 pivotX, num::i16 pivotY) {
+    return num::toI16(x) == pivotX && num::toI16(y) == pivotY;
+}
 } // namespace
 
 Workflow::Workflow(Controls& controls, WorkflowState& state, ScrollState& scroll,
@@ -30,6 +46,7 @@ void Workflow::releaseMark(Surface& map, BgrColour colour, float x, float y) {
 }
 
 void Workflow::referencePressed(float x, float y) {
+    controls_.dismissNotice();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::Text5);
     if (state_.refStep == 0)
@@ -40,6 +57,10 @@ void Workflow::referencePressed(float x, float y) {
         state_.picks.refY1 = num::toI16(y);
         state_.refStep = 2;
     } else if (state_.refStep == 2) {
+        if (onPivot(x, y, state_.picks.refX1, state_.picks.refY1)) {
+            controls_.tell(kSameCity);
+            return;
+        }
         state_.refStep = 3;
         state_.picks.refX2 = num::toI16(x);
         state_.picks.refY2 = num::toI16(y);
@@ -58,6 +79,7 @@ void Workflow::referencePressed(float x, float y) {
 }
 
 void Workflow::zonePressed(float x, float y) {
+    controls_.dismissNotice();
     if (state_.zoneStep == 0)
         pressMark(controls_.surface(Ctl::Picture2), kBlueMark, x, y);
 
@@ -66,6 +88,10 @@ void Workflow::zonePressed(float x, float y) {
         state_.picks.zoneY1 = num::toI16(y);
         state_.zoneStep = 2;
     } else if (state_.zoneStep == 2) {
+        if (onPivot(x, y, state_.picks.zoneX1, state_.picks.zoneY1)) {
+            controls_.tell(kSameZonePoint);
+            return;
+        }
         controls_.hide(Ctl::Label6);
         state_.picks.zoneX2 = num::toI16(x);
         state_.picks.zoneY2 = num::toI16(y);
@@ -87,6 +113,7 @@ void Workflow::zoneReleased(float x, float y) {
 }
 
 void Workflow::suite1Clicked() {
+    controls_.dismissNotice();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::clear);
     state_.refStep = 1;
@@ -96,6 +123,7 @@ void Workflow::suite1Clicked() {
 }
 
 void Workflow::suite2Clicked() {
+    controls_.dismissNotice();
     controls_.hide(Ctl::clear);
     state_.zoneStep = 1;
     controls_.hide(Ctl::suite2);
@@ -104,6 +132,7 @@ void Workflow::suite2Clicked() {
 }
 
 void Workflow::command2Clicked() {
+    controls_.dismissNotice();
     controls_.hide(Ctl::Command2);
     controls_.hide(Ctl::chargezone);
     showZoneMarking();
@@ -118,10 +147,12 @@ void Workflow::showZoneMarking() {
 }
 
 void Workflow::clearClicked() {
+    controls_.dismissNotice();
     controls_.surface(controls_.isShown(Ctl::Picture2) ? Ctl::Picture2 : Ctl::Picture1).cls();
 }
 
 void Workflow::newtestClicked() {
+    controls_.dismissNotice();
     state_.zoneStep = 0;
     state_.refStep = 0;
     scroll_.prevHValue = 0;
@@ -150,4 +181,59 @@ void Workflow::newtestClicked() {
         controls_.hide(c);
     for (Ctl c : {Ctl::Text1, Ctl::Label6, Ctl::clear, Ctl::suite1, Ctl::Picture1})
         controls_.show(c);
+}
+
+// The chosen file's full name, or an empty name when the dialog was cancelled.
+QString Workflow::askForPicture() {
+    QFileDialog dialog(controls_.widget(Ctl::Picture9)->window());
+    configureOpenDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void Workflow::command1Clicked() {
+    controls_.dismissNotice();
+    const QString fileName = askForPicture();
+    if (fileName.isEmpty())
+        return; // cancelled: everything stays as it was
+    LoadedPicture loaded;
+    {
+        BusyPointer busy;
+        controls_.hide(Ctl::Command1);
+        loaded = loadPictureFile(fileName);
+        if (loaded.ok())
+            controls_.surface(Ctl::Picture1).setPicture(loaded.image);
+    }
+    if (!loaded.ok()) {
+        controls_.tell(loaded.error); // marking goes on with the previous map
+        return;
+    }
+    controls_.hide(Ctl::Text5);
+}
+
+void Workflow::chargezoneClicked() {
+    controls_.dismissNotice();
+    controls_.hide(Ctl::Command2);
+    state_.zoneFileName = askForPicture();
+    if (state_.zoneFileName.isEmpty()) {
+        controls_.show(Ctl::Command2); // cancelled: the same choice again
+        return;
+    }
+    LoadedPicture loaded;
+    {
+        BusyPointer busy;
+        controls_.hide(Ctl::chargezone);
+        loaded = loadPictureFile(state_.zoneFileName);
+        if (loaded.ok())
+            controls_.surface(Ctl::Picture2).setPicture(loaded.image);
+    }
+    if (!loaded.ok()) {
+        // Another file, or the example zone: the choice is offered again.
+        controls_.show(Ctl::chargezone);
+        controls_.show(Ctl::Command2);
+        controls_.tell(loaded.error);
+        return;
+    }
+    showZoneMarking();
 }

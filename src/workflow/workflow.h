@@ -2,9 +2,9 @@
 // The guided steps: marking, pair picking, the zone source choice, clearing and new attempts.
 // One function per event; each performs its steps in the order the user sees them.
 
+#include "registration/similarity.h"
 #include "surface/colour.h"
 #include "viewer/scroll_state.h"
-#include "workflow/picks.h"
 
 #include <QString>
 #include <functional>
@@ -17,7 +17,7 @@ struct WorkflowState {
     num::i16 refStep = 0;
     num::i16 zoneStep = 0;
     num::i16 zoneChosen = 0; // 1 once the zone source choice has been offered
-    PickedPoints picks;
+    reg::PickedPoints picks;
     float lastX = 0.0f; // last marking press, on either map
     float lastY = 0.0f;
     QString zoneFileName;
@@ -35,6 +35,8 @@ public:
     void suite1Clicked();
     void suite2Clicked();
     void command2Clicked();
+    void command1Clicked();   // the user's own reference map
+    void chargezoneClicked(); // the user's own zone
     void clearClicked();
     void newtestClicked();
 
@@ -42,6 +44,7 @@ private:
     void pressMark(Surface& map, BgrColour colour, float x, float y);
     void releaseMark(Surface& map, BgrColour colour, float x, float y);
     void showZoneMarking();
+    QString askForPicture();
 
     Controls& controls_;
     WorkflowState& state_;

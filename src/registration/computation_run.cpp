@@ -1,0 +1,92 @@
+#include "registration/computation_run.h"
+
+#include "viewer/viewer.h"
+#include "window/busy_pointer.h"
+#include "window/controls.h"
+#include "workflow/workflow.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+namespace {
+
+const QString kRunFailed = QStringLiteral(
+    "Le calcul n'a pas pu aboutir avec ces points : choisissez de nouveau les deux points de la "
+    "zone.");
+} // namespace
+
+ComputationRun::ComputationRun(Controls& controls, WorkflowState& workflow,
+                               RegistrationState& registration, Viewer& viewer)
+    : controls_(controls), workflow_(workflow), registration_(registration), viewer_(viewer) {}
+
+void ComputationRun::run() {
+    running_ = true;
+    stopRequested_ = false;
+    reg::PickedPoints& picks = workflow_.picks;
+    reg::Geometry& geometry = registration_.geometry;
+    try {
+        reg::scaleStep(picks, geometry);
+        controls_.hide(Ctl::Text4);
+        reg::paintScaledZone(controls_.surface(Ctl::Picture2), controls_.surface(Ctl::Picture3),
+                             picks, geometry, registration_.placement);
+        viewer_.scrollSetUp();
+        reg::rotationStep(picks, geometry);
+    } catch (const std::exception&) {
+        recoverFromFailure();
+        running_ = false;
+        return;
+    }
+
+    bool completed = false;
+    bool failed = false;
+    {
+        QProgressBar* bar = controls_.progress();
+        controls_.show(Ctl::pb);
+        bar->setValue(0);
+        BusyPointer busy;
+        controls_.show(Ctl::patience);
+        controls_.widget(Ctl::patience)->repaint();
+
+        try {
+            completed = reg::rotateReference(
+                controls_.surface(Ctl::Picture1), controls_.surface(Ctl::Picture4),
+                controls_.surface(Ctl::Picture10), picks.refX1, picks.refY1, geometry.rotation,
+                registration_.pixel, [this, bar](int progress) {
+                    bar->setValue(progress);
+                    QCoreApplication::processEvents();
+                    return !stopRequested_;
+                });
+        } catch (const std::exception&) {
+            failed = true;
+        }
+
+        controls_.hide(Ctl::pb);
+        controls_.hide(Ctl::patience);
+    }
+    if (failed)
+        recoverFromFailure();
+    else if (completed)
+        reveal();
+    running_ = false;
+}
+
+void ComputationRun::reveal() {
+    controls_.hide(Ctl::Picture10);
+    controls_.show(Ctl::Picture3);
+    controls_.show(Ctl::newtest);
+    controls_.show(Ctl::frame1);
+    controls_.hide(Ctl::Text1);
+    controls_.show(Ctl::VScroll1);
+    controls_.show(Ctl::HScroll1);
+}
+
+// The picks could not be registered: nothing painted stays, and the user picks the two zone
+// points again.
+void ComputationRun::recoverFromFailure() {
+    controls_.surface(Ctl::Picture3).cls();
+    controls_.surface(Ctl::Picture4).cls();
+    workflow_.zoneStep = 1;
+    controls_.show(Ctl::Label6);
+    controls_.show(Ctl::Text4);
+    controls_.tell(kRunFailed);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The computation started by the second zone point: scale, zone painting, scroll set-up,
+// rotation and the turned reference map under the busy display, then the result is revealed.
+
+#include "registration/rotation_raster.h"
+#include "registration/similarity.h"
+#include "registration/zone_scaling.h"
+
+class Controls;
+class Viewer;
+struct WorkflowState;
+
+// The derived values of the last run; they persist from one run to the next.
+struct RegistrationState {
+    reg::Geometry geometry;
+    reg::ZonePlacement placement;
+    reg::PixelState pixel;
+};
+
+class ComputationRun {
+public:
+    ComputationRun(Controls& controls, WorkflowState& workflow, RegistrationState& registration,
+                   Viewer& viewer);
+
+    // Runs to the end, yielding to the event loop once per reference-map column.
+    void run();
+    bool running() const { return running_; }
+    // Stops a run at its next yield (the window is closing); nothing is revealed.
+    void stop() { stopRequested_ = true; }
+
+private:
+    void busyDisplayOn();
+    void busyDisplayOff();
+    void reveal();
+    void recoverFromFailure();
+
+    Controls& controls_;
+    WorkflowState& workflow_;
+    RegistrationState& registration_;
+    Viewer& viewer_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+};

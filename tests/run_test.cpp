@@ -1,0 +1,267 @@
+#include "window_driver.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+constexpr BgrColour kRed = bgr(255, 0, 0);
+constexpr BgrColour kBlue = bgr(0, 0, 255);
+
+// The worked example: reference pair (100, 100) -> (160, 180), zone pair (300, 200) -> (340,
+// 170); the second points land on canvas point (807, 629).
+constexpr QPoint kRefPivot{100, 100}, kRefSecond{160, 180};
+constexpr QPoint kZonePivot{300, 200}, kZoneSecond{340, 170};
+
+std::vector<QString> names(std::initializer_list<const char*> items) {
+    std::vector<QString> out;
+    for (const char* i : items)
+        out.push_back(QString::fromUtf8(i));
+    return out;
+}
+
+struct Snapshot {
+    bool pbShown = false, patienceShown = false, busyPointer = false;
+    int progress = -1;
+};
+
+class RunTest : public ::testing::Test {
+protected:
+    // Marks the second points, picks both pairs through the example zone and stops before
+    // the last zone press.
+    void reachLastZonePick(bool firstPass = true) {
+        d.clickViewport(kRefSecond); // red mark on the second city
+        d.click(Ctl::suite1);
+        d.clickViewport(kRefPivot);
+        d.clickViewport(kRefSecond);
+        if (firstPass)
+            d.click(Ctl::Command2);
+        d.clickViewport(kZoneSecond); // blue mark on the second zone point
+        d.click(Ctl::suite2);
+        d.clickViewport(kZonePivot);
+    }
+
+    void expectCanvasesAt(float left, float top) {
+        for (Ctl c : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7}) {
+            EXPECT_EQ(d.controls().picture(c)->left(), left) << controlSpec(c).name;
+            EXPECT_EQ(d.controls().picture(c)->top(), top) << controlSpec(c).name;
+            EXPECT_EQ(d.controls().widget(c)->pos(), QPoint(int(left), int(top)));
+        }
+    }
+
+    // What the window shows at its first yield, taken from inside the run.
+    Snapshot lastPickWatchingTheRun() {
+        Snapshot seen;
+        QTimer::singleShot(0, [&] {
+            seen.pbShown = d.controls().isShown(Ctl::pb);
+            seen.patienceShown = d.controls().isShown(Ctl::patience);
+            seen.busyPointer = QApplication::overrideCursor() &&
+                               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            seen.progress = d.controls().progress()->value();
+        });
+        d.clickViewport(kZoneSecond);
+        return seen;
+    }
+
+    WindowDriver d;
+};
+} // namespace
+
+TEST_F(RunTest, FirstAttemptRegistersAndReveals) {
+    reachLastZonePick();
+    Snapshot during;
+    const auto changes = d.trace([&] { during = lastPickWatchingTheRun(); });
+    EXPECT_EQ(changes,
+              names({"-Label6", "-Text4", "+pb", "+patience", "-pb", "-patience", "-Picture10",
+                     "+Picture3", "+newtest", "+frame1", "-Text1", "+VScroll1", "+HScroll1"}));
+    EXPECT_TRUE(during.pbShown && during.patienceShown && during.busyPointer);
+    EXPECT_EQ(during.progress, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(d.controls().progress()->value(), 100);
+
+    const RegistrationState& r = d.window->registrationState();
+    EXPECT_NEAR(r.geometry.rotation, -90.0, 5e-5);
+    EXPECT_DOUBLE_EQ(r.placement.zoneLeft, 127.0);
+    EXPECT_DOUBLE_EQ(r.placement.zoneTop, 289.0);
+    // Both second points, marked red and blue, land on the same canvas point.
+    EXPECT_EQ(d.surface(Ctl::Picture10).point(807, 629), kRed);
+    EXPECT_EQ(d.surface(Ctl::Picture3).point(807, 629), kBlue);
+
+    // Centred on the pivots, with the bars' ranges and steps.
+    expectCanvasesAt(-363, -344);
+    QScrollBar* h = d.controls().scrollBar(Ctl::HScroll1);
+    QScrollBar* v = d.controls().scrollBar(Ctl::VScroll1);
+    EXPECT_EQ(std::make_tuple(h->maximum(), h->value(), h->singleStep(), h->pageStep()),
+              std::make_tuple(727, 363, 36, 145));
+    EXPECT_EQ(std::make_tuple(v->maximum(), v->value(), v->singleStep(), v->pageStep()),
+              std::make_tuple(689, 344, 34, 137));
+    EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
+
+    // A press on the zone after the run changes nothing.
+    d.state().picks.zoneX1 = 300;
+    d.clickViewport({10, 10});
+    EXPECT_EQ(d.state().zoneStep, 3);
+}
+
+TEST_F(RunTest, ViewsShowOneCanvasAndTheCompositeIsTheAnd) {
+    reachLastZonePick();
+    d.clickViewport(kZoneSecond);
+    const auto shownBoxes = [&] {
+        std::vector<QString> out;
+        for (Ctl c : {Ctl::Picture1, Ctl::Picture2, Ctl::Picture3, Ctl::Picture4, Ctl::Picture7,
+                      Ctl::Picture10})
+            if (d.controls().isShown(c))
+                out.push_back(QString::fromLatin1(controlSpec(c).name));
+        return out;
+    };
+    const auto select = [&](Ctl option) {
+        QTest::mouseClick(d.controls().widget(option), Qt::LeftButton, {}, QPoint(8, 8));
+    };
+
+    EXPECT_EQ(d.trace([&] { select(Ctl::Option3); }),
+              names({"-Picture1", "-Picture2", "-Picture3", "-Picture4", "-Picture7", "-Picture10",
+                     "+Picture7"}));
+    const QImage composite = d.surface(Ctl::Picture7).image().copy();
+    const QImage zone = d.surface(Ctl::Picture3).image();
+    const QImage reference = d.surface(Ctl::Picture10).image();
+    for (QPoint p : {QPoint(0, 0), QPoint(727, 689), QPoint(807, 629), QPoint(400, 900),
+                     QPoint(1453, 1377), QPoint(1000, 300)})
+        EXPECT_EQ(composite.pixel(p), zone.pixel(p) & reference.pixel(p)) << p.x() << "," << p.y();
+
+    select(Ctl::Option5);
+    EXPECT_EQ(shownBoxes(), names({"Picture10"}));
+    select(Ctl::Option3);
+    EXPECT_EQ(d.surface(Ctl::Picture7).image(), composite); // rebuilt the same
+    EXPECT_EQ(shownBoxes(), names({"Picture7"}));
+    select(Ctl::Option1);
+    EXPECT_EQ(shownBoxes(), names({"Picture3"}));
+}
+
+TEST_F(RunTest, ScrollBarsPanTheThreeCanvasesTogether) {
+    reachLastZonePick();
+    d.clickViewport(kZoneSecond);
+    QScrollBar* h = d.controls().scrollBar(Ctl::HScroll1);
+    QScrollBar* v = d.controls().scrollBar(Ctl::VScroll1);
+
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    v->triggerAction(QAbstractSlider::SliderPageStepSub);
+    expectCanvasesAt(-399, -207);
+
+    // Dragging the thumb: the canvases follow each move, and the final change moves nothing.
+    h->setSliderDown(true);
+    h->setSliderPosition(500);
+    expectCanvasesAt(-500, -207);
+    h->setSliderPosition(727);
+    expectCanvasesAt(-727, -207);
+    h->setSliderDown(false);
+    expectCanvasesAt(-727, -207);
+    EXPECT_EQ(d.scrollState().prevHValue, 727);
+
+    QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(d.controls().widget(Ctl::Picture10)->pos(), QPoint(-727, -207));
+}
+
+TEST_F(RunTest, NewAttemptKeepsPicturesAndRecentresTheNextResult) {
+    const QImage referencePicture = d.surface(Ctl::Picture1).image().copy();
+    const QImage zonePicture = d.surface(Ctl::Picture2).image().copy();
+    reachLastZonePick();
+    d.clickViewport(kZoneSecond);
+    QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
+
+    EXPECT_EQ(d.trace([&] { d.click(Ctl::newtest); }),
+              names({"-HScroll1", "-VScroll1", "-Picture1",  "-Picture2", "+Picture3",
+                     "-Picture4", "-Picture7", "-Picture10", "-newtest",  "-frame1",
+                     "-Picture4", "-Picture3", "-Picture2",  "-Picture7", "-Text4",
+                     "+Text1",    "+Label6",   "+clear",     "+suite1",   "+Picture1"}));
+    EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
+    EXPECT_EQ(d.state().refStep, 0);
+    EXPECT_EQ(d.state().zoneStep, 0);
+    expectCanvasesAt(0, 0);
+    EXPECT_EQ(d.controls().scrollBar(Ctl::HScroll1)->value(), 363); // the bars keep their values
+    EXPECT_EQ(d.surface(Ctl::Picture1).image(), referencePicture);  // marks erased, maps kept
+    EXPECT_EQ(d.surface(Ctl::Picture2).image(), zonePicture);
+    EXPECT_EQ(d.surface(Ctl::Picture10).point(807, 629), bgr(172, 220, 243));
+    for (Ctl c : {Ctl::Command1, Ctl::Text5, Ctl::chargezone, Ctl::Command2})
+        EXPECT_FALSE(d.controls().isShown(c)) << controlSpec(c).name;
+
+    // Second pass, bars left at 363 / 344: no change event, the realignment does the move.
+    reachLastZonePick(false);
+    d.clickViewport(kZoneSecond);
+    expectCanvasesAt(-363, -344);
+    EXPECT_EQ(d.surface(Ctl::Picture10).point(807, 629), kRed);
+
+    // Third pass after panning elsewhere: the change events do the move.
+    d.controls().scrollBar(Ctl::HScroll1)->setValue(20);
+    d.controls().scrollBar(Ctl::VScroll1)->setValue(600);
+    d.click(Ctl::newtest);
+    reachLastZonePick(false);
+    d.clickViewport(kZoneSecond);
+    expectCanvasesAt(-363, -344);
+    EXPECT_TRUE(d.controls().isShown(Ctl::Picture3));
+}
+
+TEST_F(RunTest, SecondPointOnThePivotIsRefusedWithAnExplanation) {
+    d.click(Ctl::suite1);
+    d.clickViewport(kRefPivot);
+    d.clickViewport(kRefPivot);
+    EXPECT_EQ(d.state().refStep, 2);
+    EXPECT_TRUE(d.controls().isShown(Ctl::notice));
+    EXPECT_TRUE(d.controls().isShown(Ctl::Text3));
+    EXPECT_TRUE(static_cast<QLabel*>(d.controls().widget(Ctl::notice))->text().contains("pivot"));
+    d.clickViewport(kRefSecond);
+    EXPECT_EQ(d.state().refStep, 3);
+    EXPECT_FALSE(d.controls().isShown(Ctl::notice));
+
+    d.click(Ctl::Command2);
+    d.click(Ctl::suite2);
+    d.clickViewport(kZonePivot);
+    d.clickViewport(kZonePivot);
+    EXPECT_EQ(d.state().zoneStep, 2);
+    EXPECT_TRUE(d.controls().isShown(Ctl::notice));
+    EXPECT_TRUE(d.controls().isShown(Ctl::Text4));
+    EXPECT_FALSE(d.controls().isShown(Ctl::pb));
+    d.clickViewport(kZoneSecond);
+    EXPECT_TRUE(d.controls().isShown(Ctl::newtest));
+}
+
+TEST_F(RunTest, AFailingRunLeavesNoBusyStateAndReturnsToZonePairPicking) {
+    reachLastZonePick();
+    d.state().picks.refX2 = d.state().picks.refX1; // a reference pair with no length
+    d.state().picks.refY2 = d.state().picks.refY1;
+    const QImage blankZoneCanvas = d.surface(Ctl::Picture3).image().copy();
+    d.clickViewport(kZoneSecond);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(d.state().zoneStep, 1);
+    for (Ctl c : {Ctl::Text4, Ctl::Label6, Ctl::notice, Ctl::Picture2})
+        EXPECT_TRUE(d.controls().isShown(c)) << controlSpec(c).name;
+    for (Ctl c : {Ctl::pb, Ctl::patience, Ctl::Picture3, Ctl::newtest, Ctl::frame1, Ctl::HScroll1})
+        EXPECT_FALSE(d.controls().isShown(c)) << controlSpec(c).name;
+    EXPECT_EQ(d.surface(Ctl::Picture3).image(), blankZoneCanvas);
+}
+
+TEST_F(RunTest, InputDuringTheRunChangesNothing) {
+    reachLastZonePick();
+    QTimer::singleShot(0, [&] {
+        d.pressViewport({500, 500});
+        d.releaseViewport({520, 520});
+        QTest::keyClick(d.window.get(), Qt::Key_Space);
+    });
+    const QImage zone = d.surface(Ctl::Picture2).image().copy();
+    d.clickViewport(kZoneSecond);
+    EXPECT_EQ(d.surface(Ctl::Picture2).image(), zone);
+    EXPECT_EQ(d.state().picks.zoneX2, kZoneSecond.x());
+    EXPECT_TRUE(d.controls().isShown(Ctl::newtest));
+}
+
+TEST_F(RunTest, ClosingTheWindowStopsTheRun) {
+    reachLastZonePick();
+    QTimer::singleShot(0, [&] { d.window->close(); });
+    d.clickViewport(kZoneSecond);
+    EXPECT_FALSE(d.window->computing());
+    EXPECT_TRUE(d.window->isHidden());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(d.controls().isShown(Ctl::newtest));
+    EXPECT_EQ(d.surface(Ctl::Picture10).point(807, 629), bgr(172, 220, 243)); // nothing copied
+}

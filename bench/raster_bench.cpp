@@ -1,9 +1,10 @@
 // The rotation raster against OpenCV's nearest-neighbour warpAffine of the same map onto the
-// same canvas with the same turn about the same pivot.
+// same canvas with the same turn about the same pivot. The entry point of every benchmark.
 
 #include "registration/canvas_geometry.h"
 #include "registration/rotation_raster.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -111,6 +112,10 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The run measurements drive the real window without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

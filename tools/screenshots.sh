@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real program in Xvfb: each step of an attempt with
+# the example zone (Annecy as pivot, then Chambéry) and the three views of the result.
+# Usage: tools/screenshots.sh [path/to/norvane-zone]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/src/norvane-zone}
+out=docs/screenshots
+mkdir -p "$out"
+
+. tests/e2e/xvfb.sh
+start_xvfb
+env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$(mktemp -d)" "$program" &
+APP_PID=$!
+id=$(wait_window)
+eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"
+
+shot() { sleep 0.4; import -window root -crop "1050x747+$wx+$wy" +repage "$out/$1.png"; }
+click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.2; }
+map() { click $((10 + $1)) $((10 + $2)); }
+drag() {
+    xdotool mousemove --sync $((wx + 10 + $1)) $((wy + 10 + $2)) mousedown 1
+    xdotool mousemove --sync $((wx + 10 + $3)) $((wy + 10 + $4)) mouseup 1
+    sleep 0.2
+}
+
+shot 1-start
+map 515 379; map 506 401; drag 470 330 515 379   # red marks: Annecy, Chambéry, a drag
+shot 2-reference-marks
+click 876 324; map 515 379; shot 3-pivot-city     # Suite..., the pivot city
+map 506 401; shot 4-zone-choice                   # the second city: choose the zone
+click 876 324                                     # continue with the example
+map 326 70; map 393 635; shot 5-zone-marks        # blue marks on the two towns
+click 876 324; map 326 70; shot 6-zone-pivot      # Suite..., the zone pivot
+map 393 635; sleep 1; shot 7-view-0               # the second point: the run, then "0"
+click 880 248; shot 8-view-50                     # "50"
+click 936 248; shot 9-view-100                    # "100"
+echo "screenshots in $out"

@@ -15,7 +15,11 @@ APP_PID=$!
 id=$(wait_window)
 eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"
 
-shot() { sleep 0.4; import -window root -crop "1050x747+$wx+$wy" +repage "$out/$1.png"; }
+shot() { # a 256-colour PNG keeps the pages light
+    sleep 0.4
+    import -window root -crop "1050x747+$wx+$wy" +repage -dither FloydSteinberg -colors 255 \
+        PNG8:"$out/$1.png"
+}
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.2; }
 map() { click $((10 + $1)) $((10 + $2)); }
 drag() {

@@ -1,4 +1,4 @@
-// The computation run as the user sees it, on the real window (offscreen): from the second zone
+// Opening the window, and the computation run as the user sees it, on the real window (offscreen): from the second zone
 // press to the revealed result, 727 yields to the event loop included; then a switch to the
 // "50" view and one pan step.
 
@@ -43,6 +43,17 @@ MainWindow& resultWindow() {
     return *w;
 }
 
+// From nothing to the first painted window: controls, shipped pictures decoded, first paint.
+void BM_OpenWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        MainWindow w;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            state.SkipWithError("the window was not exposed");
+        QCoreApplication::processEvents();
+    }
+}
+
 void BM_WholeRun(benchmark::State& state) {
     MainWindow w;
     w.show();
@@ -77,6 +88,7 @@ void BM_PanStep(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_CompositeView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PanStep)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -10,10 +10,7 @@ mkdir -p "$out"
 
 . tests/e2e/xvfb.sh
 start_xvfb
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$(mktemp -d)" "$program" &
-APP_PID=$!
-id=$(wait_window)
-eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"
+start_program "$program"
 
 shot() { # a 256-colour PNG keeps the pages light
     sleep 0.4

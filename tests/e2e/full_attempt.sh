@@ -6,34 +6,20 @@ set -euo pipefail
 program=$1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
-env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$(mktemp -d)" "$program" &
-APP_PID=$!
-id=$(wait_window)
-eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"
-shot=$(mktemp --suffix=.png)
+start_program "$program"
 
 # Window coordinates; the viewport's client area starts at (10, 10).
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.15; }
 map() { click $((10 + $1)) $((10 + $2)); }
-colour() { # colour of a window pixel, as r,g,b
-    import -window root "$shot"
-    convert "$shot" -format "%[fx:int(255*p{$((wx + $1)),$((wy + $2))}.r)],%[fx:int(255*p{$((wx + $1)),$((wy + $2))}.g)],%[fx:int(255*p{$((wx + $1)),$((wy + $2))}.b)]" info:
-}
-expect() { # expect WHAT X Y R,G,B
-    local got
-    got=$(colour "$2" "$3")
-    echo "$1 at ($2, $3): $got"
-    [ "$got" = "$4" ] || { echo "expected $4"; exit 1; }
-}
 
 map 160 180                      # red mark on the second city
-expect "red mark" $((10 + 160)) $((10 + 180)) 255,0,0
+expect_colour "red mark" $((10 + 160)) $((10 + 180)) 255,0,0
 click 876 324                    # Suite...
 map 100 100                      # pivot city
 map 160 180                      # second city
 click 876 324                    # keep the example zone
 map 340 170                      # blue mark on the second zone point
-expect "blue mark" $((10 + 340)) $((10 + 170)) 0,0,255
+expect_colour "blue mark" $((10 + 340)) $((10 + 170)) 0,0,255
 click 876 324                    # Suite...
 map 300 200                      # zone pivot
 map 340 170                      # second zone point: the computation runs
@@ -43,6 +29,6 @@ for _ in $(seq 100); do          # wait for "Nouvel essai"
     sleep 0.1
 done
 # Canvas point (807, 629) shows at viewport point (807 - 363, 629 - 344).
-expect "zone canvas" $((10 + 444)) $((10 + 285)) 0,0,255
+expect_colour "zone canvas" $((10 + 444)) $((10 + 285)) 0,0,255
 click 936 248                    # "100": the turned reference map
-expect "reference canvas" $((10 + 444)) $((10 + 285)) 255,0,0
+expect_colour "reference canvas" $((10 + 444)) $((10 + 285)) 255,0,0

@@ -28,7 +28,5 @@ grep -q '^Comment=Superposer une carte locale' "$entry"
 
 start_xvfb
 command=$(sed -n 's/^Exec=//p' "$entry")
-PATH="$work/root/usr/bin:$PATH" env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" $command &
-APP_PID=$!
-id=$(wait_window)
-[ -n "$id" ] && echo "window $id opened from the menu entry's command"
+PATH="$work/root/usr/bin:$PATH" start_program $command
+echo "window $id opened from the menu entry's command"

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end tests: starts a private Xvfb and stops it on exit.
+# Sourced by the end-to-end tests: a private Xvfb, the program in it, and screen reading.
 start_xvfb() {
     local fifo
     fifo=$(mktemp -u)
@@ -15,4 +15,31 @@ start_xvfb() {
 # Waits for the program's window and prints its id.
 wait_window() {
     timeout 20 xdotool search --sync --onlyvisible --name "Correspondance Norvane-zone" | head -n 1
+}
+
+# Starts the program (any command) in the X server and waits for its window: sets APP_PID, the
+# window id `id` and its top-left corner on the screen, `wx` and `wy`.
+start_program() {
+    env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$(mktemp -d)" "$@" &
+    APP_PID=$!
+    id=$(wait_window)
+    [ -n "$id" ] || { echo "no window" >&2; exit 1; }
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"
+}
+
+# The colour of a window pixel on the screen, as r,g,b.
+colour() {
+    local shot x=$((wx + $1)) y=$((wy + $2))
+    shot=$(mktemp --suffix=.png)
+    import -window root "$shot"
+    convert "$shot" -format "%[fx:int(255*p{$x,$y}.r)],%[fx:int(255*p{$x,$y}.g)],%[fx:int(255*p{$x,$y}.b)]" info:
+    rm -f "$shot"
+}
+
+# expect WHAT X Y R,G,B: the window pixel (X, Y) has that colour.
+expect_colour() {
+    local got
+    got=$(colour "$2" "$3")
+    echo "$1 at ($2, $3): $got"
+    [ "$got" = "$4" ] || { echo "expected $4" >&2; exit 1; }
 }

@@ -215,14 +215,15 @@ void Workflow::command1Clicked() {
 void Workflow::chargezoneClicked() {
     controls_.dismissNotice();
     controls_.hide(Ctl::Command2);
-    state_.zoneFileName = askForPicture();
-    if (state_.zoneFileName.isEmpty()) {
+    const QString fileName = askForPicture();
+    if (fileName.isEmpty()) {
         controls_.show(Ctl::Command2); // cancelled: the same choice again
         return;
     }
     LoadedPicture loaded;
     {
         BusyPointer busy;
+        state_.zoneFileName = fileName;
         controls_.hide(Ctl::chargezone);
         loaded = loadPictureFile(state_.zoneFileName);
         if (loaded.ok())

@@ -2,7 +2,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench format clean
+.PHONY: all deps build run test soak bench format clean
 
 all: build
 
@@ -18,6 +18,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The random input test with many more and longer sequences of events.
+SOAK_SEEDS  ?= 1000
+SOAK_EVENTS ?= 600
+soak: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen NORVANE_SOAK_SEEDS=$(SOAK_SEEDS) \
+		NORVANE_SOAK_EVENTS=$(SOAK_EVENTS) tests/window_tests --gtest_filter='RandomInput.*'
 
 bench:
 	@scripts/install-deps.sh bench

@@ -2,7 +2,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test soak bench format clean
+.PHONY: all deps build run test test-sanitize soak bench format clean
 
 all: build
 
@@ -18,6 +18,16 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks at exit
+# from Qt and fontconfig would fail every test, so leak detection is off here: leak-check
+# looks at leaks instead.
+test-sanitize:
+	@scripts/install-deps.sh sanitize
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
 
 # The random input test with many more and longer sequences of events.
 SOAK_SEEDS  ?= 1000
@@ -36,4 +46,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-sanitize

@@ -2,7 +2,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test test-sanitize soak bench format clean
+.PHONY: all deps build run test test-sanitize soak leak-check bench format clean
 
 all: build
 
@@ -35,6 +35,16 @@ SOAK_EVENTS ?= 600
 soak: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen NORVANE_SOAK_SEEDS=$(SOAK_SEEDS) \
 		NORVANE_SOAK_EVENTS=$(SOAK_EVENTS) tests/window_tests --gtest_filter='RandomInput.*'
+
+# One whole attempt under valgrind. Every block left at exit counts, still reachable ones too,
+# apart from the system libraries' own listed in tests/leak_check.supp. Qt compiles regular
+# expressions (the file dialog's filter) to machine code that valgrind cannot follow; its
+# interpreter gives the same matches.
+leak-check: build
+	@scripts/install-deps.sh leak
+	@QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 valgrind --quiet --leak-check=full \
+		--show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=1 \
+		--suppressions=tests/leak_check.supp --num-callers=40 $(BUILD)/tests/whole_attempt
 
 bench:
 	@scripts/install-deps.sh bench

@@ -130,6 +130,25 @@ std::string brokenRule(MainWindow& window, bool inRun) {
     if (instructions > 1)
         return "more than one instruction box shown";
 
+    // Each button and the result controls show only in their own steps.
+    const WorkflowState& steps = window.workflowState();
+    const bool zoneMarking = steps.refStep == 3 && steps.zoneStep == 0;
+    const bool result = steps.refStep == 3 && steps.zoneStep == 3 && !inRun;
+    const struct {
+        Ctl id;
+        bool allowed;
+    } phases[] = {
+        {Ctl::suite1, steps.refStep == 0}, {Ctl::suite2, zoneMarking}, {Ctl::Command2, zoneMarking},
+        {Ctl::chargezone, zoneMarking},    {Ctl::newtest, result},     {Ctl::frame1, result},
+        {Ctl::HScroll1, result},           {Ctl::VScroll1, result},
+    };
+    for (const auto& p : phases)
+        if (c.isShown(p.id) && !p.allowed) {
+            out << controlSpec(p.id).name << " shown with refStep " << steps.refStep
+                << " and zoneStep " << steps.zoneStep;
+            return out.str();
+        }
+
     const ScrollState& scroll = window.scrollState();
     const QPoint remembered(-scroll.prevHValue, -scroll.prevVValue);
     for (Ctl canvas : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7}) {

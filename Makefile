@@ -2,7 +2,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build run test bench package format clean
+.PHONY: all deps build run test test-sanitize soak leak-check package bench format clean
 
 all: build
 
@@ -19,6 +19,33 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Leaks at exit
+# from Qt and fontconfig would fail every test, so leak detection is off here: leak-check
+# looks at leaks instead.
+test-sanitize:
+	@scripts/install-deps.sh sanitize
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS)
+	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+# The random input test with many more and longer sequences of events.
+SOAK_SEEDS  ?= 1000
+SOAK_EVENTS ?= 600
+soak: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen NORVANE_SOAK_SEEDS=$(SOAK_SEEDS) \
+		NORVANE_SOAK_EVENTS=$(SOAK_EVENTS) tests/window_tests --gtest_filter='RandomInput.*'
+
+# One whole attempt under valgrind. Every block left at exit counts, still reachable ones too,
+# apart from the system libraries' own listed in tests/leak_check.supp. Qt compiles regular
+# expressions (the file dialog's filter) to machine code that valgrind cannot follow; its
+# interpreter gives the same matches.
+leak-check: build
+	@scripts/install-deps.sh leak
+	@QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 valgrind --quiet --leak-check=full \
+		--show-leak-kinds=all --errors-for-leak-kinds=all --error-exitcode=1 \
+		--suppressions=tests/leak_check.supp --num-callers=40 $(BUILD)/tests/whole_attempt
+
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
@@ -32,4 +59,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-sanitize

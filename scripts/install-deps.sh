@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only when one is missing.
-# Usage: install-deps.sh [base|bench]
+# Usage: install-deps.sh [base|bench|sanitize|leak]
 set -euo pipefail
 
 base=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
       libgtest-dev libgmock-dev fonts-liberation
       xvfb xauth xdotool x11-utils imagemagick dpkg-dev desktop-file-utils)
 bench=(libbenchmark-dev libopencv-dev)
+sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
+leak=(valgrind)
 
 wanted=("${base[@]}")
-[ "${1:-base}" = bench ] && wanted+=("${bench[@]}")
+case "${1:-base}" in
+    bench) wanted+=("${bench[@]}") ;;
+    sanitize) wanted+=("${sanitize[@]}") ;;
+    leak) wanted+=("${leak[@]}") ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -1,9 +1,7 @@
 #include "window_driver.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 std::vector<QString> names(std::initializer_list<const char*> items) {
@@ -15,20 +13,6 @@ std::vector<QString> names(std::initializer_list<const char*> items) {
 
 class LoaderWindowTest : public ::testing::Test {
 protected:
-    // Answers the next open-file dialog with `path`, or cancels it when `path` is empty.
-    void answerNextDialog(const QString& path) {
-        QTimer::singleShot(0, [path] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-    }
-
     QString writeImage(const QString& name, QSize size, QRgb colour, const char* format) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
@@ -54,7 +38,7 @@ protected:
 
 TEST_F(LoaderWindowTest, OwnReferenceMapReplacesThePictureAndMarkingGoesOn) {
     const QString path = writeImage("carte.bmp", {500, 400}, qRgb(10, 200, 30), "BMP");
-    answerNextDialog(path);
+    WindowDriver::answerNextDialog(path);
     EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "-Text5"}));
     const Surface& map = d.surface(Ctl::Picture1);
     EXPECT_EQ(map.point(0, 0), bgr(10, 200, 30));
@@ -76,7 +60,7 @@ TEST_F(LoaderWindowTest, UnreadableReferenceFileKeepsTheMapAndSaysSo) {
     };
     for (const auto& f : files) {
         WindowDriver fresh;
-        answerNextDialog(f.path);
+        WindowDriver::answerNextDialog(f.path);
         fresh.click(Ctl::Command1);
         EXPECT_EQ(fresh.surface(Ctl::Picture1).image(), before) << f.what;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << f.what;
@@ -91,10 +75,10 @@ TEST_F(LoaderWindowTest, UnreadableReferenceFileKeepsTheMapAndSaysSo) {
 }
 
 TEST_F(LoaderWindowTest, CancellingTheReferenceDialogChangesNothing) {
-    answerNextDialog({});
+    WindowDriver::answerNextDialog({});
     EXPECT_TRUE(d.trace([&] { d.click(Ctl::Command1); }).empty());
     EXPECT_TRUE(d.controls().isShown(Ctl::Command1));
-    answerNextDialog(writeImage("carte.jpg", {727, 689}, qRgb(0, 0, 0), "JPEG"));
+    WindowDriver::answerNextDialog(writeImage("carte.jpg", {727, 689}, qRgb(0, 0, 0), "JPEG"));
     d.click(Ctl::Command1); // usable again
     EXPECT_FALSE(d.controls().isShown(Ctl::Command1));
 }
@@ -103,7 +87,7 @@ TEST_F(LoaderWindowTest, OwnZoneLeadsToZoneMarkingOnIt) {
     d.click(Ctl::suite1);
     d.clickViewport({100, 100});
     d.clickViewport({160, 180});
-    answerNextDialog(writeImage("ZONE.JPG", {900, 800}, qRgb(250, 250, 250), "JPEG"));
+    WindowDriver::answerNextDialog(writeImage("ZONE.JPG", {900, 800}, qRgb(250, 250, 250), "JPEG"));
     EXPECT_EQ(d.trace([&] { d.click(Ctl::chargezone); }),
               names({"-Command2", "-chargezone", "+suite2", "+Text2", "+Label6", "+clear"}));
     EXPECT_EQ(d.state().zoneFileName, dir.filePath("ZONE.JPG"));
@@ -120,14 +104,15 @@ TEST_F(LoaderWindowTest, FailedOrCancelledZoneLoadOffersTheChoiceAgain) {
     d.clickViewport({160, 180});
     const QImage example = d.surface(Ctl::Picture2).image().copy();
 
-    answerNextDialog(writeBytes("zone.jpg", QByteArray("\xFF\xD8\xFF\xE0 tronque", 12)));
+    WindowDriver::answerNextDialog(
+        writeBytes("zone.jpg", QByteArray("\xFF\xD8\xFF\xE0 tronque", 12)));
     EXPECT_EQ(d.trace([&] { d.click(Ctl::chargezone); }),
               names({"-Command2", "-chargezone", "+chargezone", "+Command2", "+notice"}));
     EXPECT_EQ(d.surface(Ctl::Picture2).image(), example);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(notice().startsWith(QStringLiteral("Impossible de lire ce fichier")));
 
-    answerNextDialog({});
+    WindowDriver::answerNextDialog({});
     EXPECT_EQ(d.trace([&] { d.click(Ctl::chargezone); }),
               names({"-notice", "-Command2", "+Command2"}));
 

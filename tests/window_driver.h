@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,6 +74,20 @@ public:
         clickViewport(pivot);
         clickViewport(second);
         click(Ctl::Command2);
+    }
+
+    // Answers the next open-file dialog with `path`, or cancels it when `path` is empty.
+    static void answerNextDialog(const QString& path) {
+        QTimer::singleShot(0, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
     }
 
     std::vector<QString> trace(const std::function<void()>& action) {

@@ -187,7 +187,13 @@ void Controls::setShown(Ctl id, bool shown) {
     if (trace_)
         trace_->push_back((shown ? QStringLiteral("+") : QStringLiteral("-")) +
                           QString::fromLatin1(controlSpec(id).name));
-    widget(id)->setVisible(shown);
+    QWidget* w = widget(id);
+    w->setVisible(shown);
+    // Qt hands the focus of a hidden control to the next shown one, but leaves it in place when
+    // there is none: keys would then still click the hidden control.
+    if (!shown)
+        if (QWidget* focus = w->window()->focusWidget(); focus && !focus->isVisibleTo(w->window()))
+            focus->clearFocus();
 }
 
 void Controls::tell(const QString& message) {

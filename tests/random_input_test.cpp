@@ -112,9 +112,9 @@ std::string brokenRule(MainWindow& window, bool inRun) {
     // Controls that share a rectangle are never shown together; others meet in one pixel row
     // or column at most.
     std::vector<Ctl> shown;
-    for (const ControlSpec& spec : controlTable())
-        if (spec.container == Container::Window && c.isShown(spec.id))
-            shown.push_back(spec.id);
+    for (const ControlSpec& row : controlTable())
+        if (row.container == Container::Window && c.isShown(row.id))
+            shown.push_back(row.id);
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const QRect common = c.widget(shown[i])->geometry() & c.widget(shown[j])->geometry();
@@ -308,11 +308,11 @@ private:
         Controls& c = window_.controls();
         const QRect viewport = rectInWindow(c.widget(Ctl::Picture1)->parentWidget());
         std::vector<QRect> out{window_.rect(), viewport, viewport, viewport, viewport};
-        for (const ControlSpec& spec : controlTable()) {
-            const bool takesInput = spec.kind == Kind::Button || spec.kind == Kind::Option ||
-                                    spec.kind == Kind::HScrollBar || spec.kind == Kind::VScrollBar;
-            if (takesInput && c.widget(spec.id)->isVisible())
-                out.push_back(rectInWindow(c.widget(spec.id)));
+        for (const ControlSpec& row : controlTable()) {
+            const bool takesInput = row.kind == Kind::Button || row.kind == Kind::Option ||
+                                    row.kind == Kind::HScrollBar || row.kind == Kind::VScrollBar;
+            if (takesInput && c.widget(row.id)->isVisible())
+                out.push_back(rectInWindow(c.widget(row.id)));
         }
         return out;
     }

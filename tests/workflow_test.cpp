@@ -29,8 +29,8 @@ TEST(Window, OpensInTheStartState) {
     WindowDriver d;
     EXPECT_EQ(d.window->windowTitle(), QStringLiteral("Correspondance Norvane-zone"));
     EXPECT_EQ(d.window->size(), QSize(1050, 747));
-    for (const ControlSpec& spec : controlTable())
-        EXPECT_EQ(d.controls().isShown(spec.id), spec.shownAtStart) << spec.name;
+    for (const ControlSpec& row : controlTable())
+        EXPECT_EQ(d.controls().isShown(row.id), row.shownAtStart) << row.name;
     EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
     for (Ctl bar : {Ctl::HScroll1, Ctl::VScroll1}) {
         EXPECT_EQ(d.controls().scrollBar(bar)->maximum(), 0);

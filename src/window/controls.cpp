@@ -34,21 +34,21 @@ QString displayText(const char* text) {
     return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-void paintBackground(QWidget* w, const ControlSpec& spec) {
+void paintBackground(QWidget* w, const ControlSpec& row) {
     QPalette pal = w->palette();
-    if (spec.background != kDefaultColour) {
-        const QColor back = resolveColour(spec.background, QColor());
+    if (row.background != kDefaultColour) {
+        const QColor back = resolveColour(row.background, QColor());
         pal.setColor(QPalette::Window, back);
         pal.setColor(QPalette::Base, back);
         w->setAutoFillBackground(true);
     }
-    if (spec.foreground != kDefaultColour) {
-        const QColor fore = resolveColour(spec.foreground, QColor());
+    if (row.foreground != kDefaultColour) {
+        const QColor fore = resolveColour(row.foreground, QColor());
         pal.setColor(QPalette::WindowText, fore);
         pal.setColor(QPalette::Text, fore);
     }
     w->setPalette(pal);
-    if (spec.bold) {
+    if (row.bold) {
         QFont f = w->font();
         f.setBold(true);
         w->setFont(f);
@@ -77,11 +77,11 @@ Controls::Controls(QWidget* window) {
     option(Ctl::Option1)->setChecked(true);
 }
 
-QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
-    const QString text = spec.text ? displayText(spec.text) : QString();
-    const QColor back = resolveColour(spec.background, QColor(212, 208, 200));
+QWidget* Controls::create(const ControlSpec& row, QWidget* parent) {
+    const QString text = row.text ? displayText(row.text) : QString();
+    const QColor back = resolveColour(row.background, QColor(212, 208, 200));
     QWidget* w = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Button:
         w = new ColourButton(text, back, parent);
         w->setFocusPolicy(Qt::TabFocus);
@@ -95,7 +95,7 @@ QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
         QFont narrow = box->font();
         narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
         box->setFont(narrow);
-        if (spec.id != Ctl::patience) {
+        if (row.id != Ctl::patience) {
             box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             box->setMargin(1);
         }
@@ -108,7 +108,7 @@ QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
     case Kind::HScrollBar:
     case Kind::VScrollBar: {
         auto* bar =
-            new QScrollBar(spec.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+            new QScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
         bar->setRange(0, 0);
         bar->setValue(0);
         w = bar;
@@ -134,7 +134,7 @@ QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
         break;
     case Kind::Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap::fromImage(assetImage(spec.picture)));
+        image->setPixmap(QPixmap::fromImage(assetImage(row.picture)));
         w = image;
         break;
     }
@@ -143,20 +143,20 @@ QWidget* Controls::create(const ControlSpec& spec, QWidget* parent) {
         break;
     case Kind::PictureBox: {
         const BgrColour background =
-            spec.background == kDefaultColour ? fromQRgb(back.rgb()) : spec.background;
-        auto* box = new PictureBox(spec.width, spec.height, background, spec.drawWidth, parent);
-        const QImage picture = assetImage(spec.picture);
+            row.background == kDefaultColour ? fromQRgb(back.rgb()) : row.background;
+        auto* box = new PictureBox(row.width, row.height, background, row.drawWidth, parent);
+        const QImage picture = assetImage(row.picture);
         if (!picture.isNull())
             box->surface().setPicture(picture);
         w = box;
         break;
     }
     }
-    w->setObjectName(QString::fromLatin1(spec.name));
-    if (spec.kind != Kind::Button) // a button paints its own face and bold caption
-        paintBackground(w, spec);
-    w->setGeometry(spec.x, spec.y, spec.width, spec.height);
-    w->setVisible(spec.shownAtStart);
+    w->setObjectName(QString::fromLatin1(row.name));
+    if (row.kind != Kind::Button) // a button paints its own face and bold caption
+        paintBackground(w, row);
+    w->setGeometry(row.x, row.y, row.width, row.height);
+    w->setVisible(row.shownAtStart);
     return w;
 }
 

@@ -43,7 +43,7 @@ public:
 
 private:
     void setShown(Ctl id, bool shown);
-    QWidget* create(const ControlSpec& spec, QWidget* parent);
+    QWidget* create(const ControlSpec& row, QWidget* parent);
 
     std::array<QWidget*, std::size_t(Ctl::Count)> widgets_{};
     std::vector<QString>* trace_ = nullptr;

@@ -9,14 +9,14 @@
 #include <QScrollBar>
 
 MainWindow::MainWindow() {
-    const WindowSpec& spec = windowSpec();
-    setWindowTitle(QString::fromUtf8(spec.title));
+    const WindowSpec& design = windowSpec();
+    setWindowTitle(QString::fromUtf8(design.title));
     setWindowIcon(QIcon(QStringLiteral(":/assets/france.ico")));
-    setFixedSize(spec.clientWidth, spec.clientHeight);
+    setFixedSize(design.clientWidth, design.clientHeight);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, toQColor(spec.background));
+    pal.setColor(QPalette::Window, toQColor(design.background));
     setPalette(pal);
     setAutoFillBackground(true);
 

@@ -18,10 +18,6 @@ sleep 0.3
 xdotool type --delay 15 "$work/CARTE.BMP"
 xdotool key Return
 
-for _ in $(seq 50); do
-    [ "$(colour 110 110)" = "20,160,60" ] && break
-    sleep 0.1
-done
 expect_colour "own map, left" 110 110 20,160,60
 expect_colour "own map, right" 600 300 200,30,30
 expect_colour "no more offer to load" 872 388 0,0,64

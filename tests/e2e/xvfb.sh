@@ -36,10 +36,15 @@ colour() {
     rm -f "$shot"
 }
 
-# expect WHAT X Y R,G,B: the window pixel (X, Y) has that colour.
+# expect WHAT X Y R,G,B: the window pixel (X, Y) has that colour within a few seconds (a busy
+# machine may take a moment to repaint).
 expect_colour() {
     local got
-    got=$(colour "$2" "$3")
+    for _ in $(seq 30); do
+        got=$(colour "$2" "$3")
+        [ "$got" = "$4" ] && break
+        sleep 0.1
+    done
     echo "$1 at ($2, $3): $got"
     [ "$got" = "$4" ] || { echo "expected $4" >&2; exit 1; }
 }

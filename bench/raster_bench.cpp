@@ -3,6 +3,7 @@
 
 #include "registration/canvas_geometry.h"
 #include "registration/rotation_raster.h"
+#include "window/application_look.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    setUpApplication(app);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,7 @@
+#include "window/application_look.h"
 #include "window/main_window.h"
-#include "workflow/open_dialog.h"
 
 #include <QApplication>
-#include <QFont>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,11 +23,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    QApplication::setFont(font);
-    installFrenchTranslations(app);
+    setUpApplication(app);
 
     MainWindow window;
     window.show();

@@ -4,12 +4,6 @@
 #include <QTemporaryDir>
 
 namespace {
-std::vector<QString> names(std::initializer_list<const char*> items) {
-    std::vector<QString> out;
-    for (const char* i : items)
-        out.push_back(QString::fromUtf8(i));
-    return out;
-}
 
 class LoaderWindowTest : public ::testing::Test {
 protected:

@@ -15,13 +15,6 @@ constexpr BgrColour kBlue = bgr(0, 0, 255);
 constexpr QPoint kRefPivot{100, 100}, kRefSecond{160, 180};
 constexpr QPoint kZonePivot{300, 200}, kZoneSecond{340, 170};
 
-std::vector<QString> names(std::initializer_list<const char*> items) {
-    std::vector<QString> out;
-    for (const char* i : items)
-        out.push_back(QString::fromUtf8(i));
-    return out;
-}
-
 struct Snapshot {
     bool pbShown = false, patienceShown = false, busyPointer = false;
     int progress = -1;

@@ -13,6 +13,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Control names as a trace lists them: "+name" shown, "-name" hidden.
+inline std::vector<QString> names(std::initializer_list<const char*> items) {
+    std::vector<QString> out;
+    for (const char* i : items)
+        out.push_back(QString::fromUtf8(i));
+    return out;
+}
+
 class WindowDriver {
 public:
     WindowDriver() : window(std::make_unique<MainWindow>()) {

@@ -17,12 +17,6 @@ int countColour(const Surface& s, BgrColour colour, QRect area) {
     return n;
 }
 
-std::vector<QString> names(std::initializer_list<const char*> items) {
-    std::vector<QString> out;
-    for (const char* i : items)
-        out.push_back(QString::fromUtf8(i));
-    return out;
-}
 } // namespace
 
 TEST(Window, OpensInTheStartState) {

@@ -23,18 +23,11 @@ num::i16 floorQuotient(num::i16 value, double divisor) {
 Viewer::Viewer(Controls& controls, ScrollState& scroll) : controls_(controls), scroll_(scroll) {}
 
 void Viewer::zoneView() {
-    controls_.hide(Ctl::Picture1);
-    controls_.hide(Ctl::Picture2);
-    controls_.show(Ctl::Picture3);
-    controls_.hide(Ctl::Picture4);
-    controls_.hide(Ctl::Picture7);
-    controls_.hide(Ctl::Picture10);
+    showOnly(Ctl::Picture3);
 }
 
 void Viewer::compositeView() {
-    for (Ctl c : {Ctl::Picture1, Ctl::Picture2, Ctl::Picture3, Ctl::Picture4, Ctl::Picture7,
-                  Ctl::Picture10})
-        controls_.hide(c);
+    showOnly(Ctl::Count);
     Surface& composite = controls_.surface(Ctl::Picture7);
     composite.paintPicture(controls_.surface(Ctl::Picture10).image(), 0.0f, 0.0f);
     composite.paintPicture(controls_.surface(Ctl::Picture3).image(), 0.0f, 0.0f,
@@ -43,12 +36,18 @@ void Viewer::compositeView() {
 }
 
 void Viewer::referenceView() {
-    controls_.hide(Ctl::Picture1);
-    controls_.hide(Ctl::Picture2);
-    controls_.hide(Ctl::Picture3);
-    controls_.hide(Ctl::Picture4);
-    controls_.hide(Ctl::Picture7);
-    controls_.show(Ctl::Picture10);
+    showOnly(Ctl::Picture10);
+}
+
+// Sets the six boxes of the viewport, in this order, showing `shown` alone (none for Count).
+void Viewer::showOnly(Ctl shown) {
+    for (Ctl box : {Ctl::Picture1, Ctl::Picture2, Ctl::Picture3, Ctl::Picture4, Ctl::Picture7,
+                    Ctl::Picture10}) {
+        if (box == shown)
+            controls_.show(box);
+        else
+            controls_.hide(box);
+    }
 }
 
 void Viewer::horizontalPan() {

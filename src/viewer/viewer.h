@@ -24,6 +24,7 @@ public:
     void scrollSetUp();
 
 private:
+    void showOnly(Ctl shown);
     void pan(Ctl bar, num::i16& previous, Qt::Orientation direction);
 
     Controls& controls_;

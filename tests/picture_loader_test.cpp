@@ -185,6 +185,20 @@ QByteArray grayscaleJpeg() {
     return jpeg;
 }
 
+// A JPEG written by Qt with an EXIF block saying the camera was turned: orientation 6, shown
+// turned a quarter clockwise. Qt's writer writes no EXIF, so the APP1 segment is built here.
+QByteArray jpegWithOrientation6(const QImage& image) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);                 // little-endian, first directory at 8
+    tiff.append("\x01\0", 2);                              // one entry
+    tiff.append("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 12); // Orientation, SHORT, 1, 6
+    tiff.append("\0\0\0\0", 4);                            // no further directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
+    QByteArray jpeg = encoded(image, "jpeg");
+    return jpeg.insert(2, segment + payload);
+}
+
 std::vector<FileCase> fileCases() {
     return {
         loads(
@@ -219,6 +233,10 @@ std::vector<FileCase> fileCases() {
             "CmykJpeg", "cmjn.jpg",
             [] { return QByteArray(reinterpret_cast<const char*>(kCmykJpeg), sizeof kCmykJpeg); },
             {16, 8}, {{{2, 4}, qRgb(200, 120, 40)}, {{13, 4}, qRgb(30, 90, 160)}}, 4),
+        loads(
+            "ExifOrientationSixIsTurnedClockwise", "photo.jpg",
+            [] { return jpegWithOrientation6(quadrants(32, 16)); }, {16, 32},
+            {{{2, 2}, kBlue}, {{13, 2}, kRed}, {{2, 29}, kYellow}, {{13, 29}, kGreen}}, 8),
         loads(
             "PngNamedJpgIsReadByContent", "carte.jpg",
             [] { return encoded(quadrants(20, 20), "png"); }, {20, 20}, quadrantProbes(20, 20)),

@@ -258,3 +258,32 @@ TEST_F(RunTest, ClosingTheWindowStopsTheRun) {
     EXPECT_FALSE(d.controls().isShown(Ctl::newtest));
     EXPECT_EQ(d.surface(Ctl::Picture10).point(807, 629), bgr(172, 220, 243)); // nothing copied
 }
+
+// Both pairs picked without marks, then the "50" view: the three result canvases are filled.
+void registerPairs(WindowDriver& d, QPoint refPivot, QPoint refSecond, QPoint zonePivot,
+                   QPoint zoneSecond, bool firstPass) {
+    d.click(Ctl::suite1);
+    d.clickViewport(refPivot);
+    d.clickViewport(refSecond);
+    if (firstPass)
+        d.click(Ctl::Command2);
+    d.click(Ctl::suite2);
+    d.clickViewport(zonePivot);
+    d.clickViewport(zoneSecond);
+    QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
+}
+
+TEST(NewAttempt, LeavesNothingOfTheFirstResultInTheNext) {
+    constexpr QPoint refPivot{400, 300}, refSecond{380, 420};
+    constexpr QPoint zonePivot{250, 260}, zoneSecond{330, 300};
+    WindowDriver twice;
+    registerPairs(twice, kRefPivot, kRefSecond, kZonePivot, kZoneSecond, true);
+    twice.click(Ctl::newtest);
+    registerPairs(twice, refPivot, refSecond, zonePivot, zoneSecond, false);
+
+    WindowDriver once;
+    registerPairs(once, refPivot, refSecond, zonePivot, zoneSecond, true);
+
+    for (Ctl c : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7})
+        EXPECT_EQ(twice.surface(c).image(), once.surface(c).image()) << controlSpec(c).name;
+}

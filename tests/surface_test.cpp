@@ -73,6 +73,35 @@ TEST(Surface, DrawingIsClippedAtTheEdges) {
     s.pset(1e30f, 1e30f, kBlue); // nothing to draw, no crash
 }
 
+// A line leaving the area draws, inside it, exactly what the same line draws on a surface large
+// enough to hold all of it: the clipping that bounds the loop must not move the path.
+TEST(Surface, ClippedLineMatchesTheWholeLineInsideTheArea) {
+    struct Case {
+        float x1, y1, x2, y2;
+        int width;
+    };
+    const Case cases[] = {
+        {100, 686, 300, 691, 2}, // along the bottom edge, a few rows past it
+        {700, 10, 740, 300, 2},  // out through the right edge
+        {-20, -5, 60, 40, 9},    // in from beyond the top-left corner
+        {5, 680, 30, 700, 9},    // a wide pen near the bottom-left corner
+    };
+    for (const Case& c : cases) {
+        Surface box(727, 689, kWhite, c.width);
+        Surface whole(900, 900, kWhite, c.width);
+        box.line(c.x1, c.y1, c.x2, c.y2, kRed);
+        // The larger surface is shifted so that the whole line lies inside it.
+        whole.line(c.x1 + 100, c.y1 + 100, c.x2 + 100, c.y2 + 100, kRed);
+        int differing = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                differing +=
+                    box.point(float(x), float(y)) != whole.point(float(x + 100), float(y + 100));
+        EXPECT_EQ(differing, 0) << "line (" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", "
+                                << c.y2 << ")";
+    }
+}
+
 TEST(Surface, PointOutsideIsMinusOneAndNoColourDrawsNothing) {
     Surface s(5, 4, kWhite);
     EXPECT_EQ(s.point(5.0f, 0.0f), kNoColour);

@@ -11,6 +11,10 @@ namespace {
 // keeps the integer conversion defined.
 constexpr float kFarAway = 1.0e7f;
 
+// How far beyond a surface a line's end may lie and still start the path exactly: further than
+// any pointer position on a screen.
+constexpr double kReach = 32768.0;
+
 // Liang-Barsky clipping of a segment to a rectangle; false when nothing of it is inside.
 bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top,
                  double right, double bottom) {
@@ -106,12 +110,16 @@ void Surface::pset(float x, float y, BgrColour colour) {
 void Surface::line(float x1, float y1, float x2, float y2, BgrColour colour) {
     if (colour == kNoColour)
         return;
-    // Only the part that can reach the area matters; clipping first bounds the loop.
+    // A segment that passes nowhere near the area draws nothing.
     const double margin = drawWidth_ + 2;
     double ax = x1, ay = y1, bx = x2, by = y2;
-    if (!clipSegment(ax, ay, bx, by, -margin, -margin, width() - 1 + margin,
-                     height() - 1 + margin))
+    if (!clipSegment(ax, ay, bx, by, -margin, -margin, width() - 1 + margin, height() - 1 + margin))
         return;
+    // The path is walked from the line's own ends, so that its pixels inside the area are those
+    // of the whole line: restarting it at a clipped end would shift its steps. Only ends further
+    // out than any screen reaches are first brought back, to bound the loop.
+    ax = x1, ay = y1, bx = x2, by = y2;
+    clipSegment(ax, ay, bx, by, -kReach, -kReach, width() - 1 + kReach, height() - 1 + kReach);
     int px = pixelIndex(float(ax)), py = pixelIndex(float(ay));
     const int ex = pixelIndex(float(bx)), ey = pixelIndex(float(by));
     const QRgb c = toQRgb(colour);
@@ -121,8 +129,10 @@ void Surface::line(float x1, float y1, float x2, float y2, BgrColour colour) {
     const QRect dirty = QRect(QPoint(std::min(px, ex), std::min(py, ey)),
                               QPoint(std::max(px, ex), std::max(py, ey)))
                             .adjusted(-drawWidth_, -drawWidth_, drawWidth_, drawWidth_);
+    const int w = drawWidth_;
     for (;;) {
-        stamp(px, py, c);
+        if (px >= -w && py >= -w && px < width() + w && py < height() + w)
+            stamp(px, py, c);
         if (px == ex && py == ey)
             break;
         const int e2 = 2 * err;
@@ -179,8 +189,7 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
         return int(std::find_if(m.begin(), m.end(), [](int k) { return k >= 0; }) - m.begin());
     };
     const auto last = [](const std::vector<int>& m) {
-        return int(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int k) { return k >= 0; })) -
-               1;
+        return int(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int k) { return k >= 0; })) - 1;
     };
     const int x0 = first(cols), x1 = last(cols), y0 = first(rows), y1 = last(rows);
     if (x0 > x1 || y0 > y1)
@@ -205,8 +214,12 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     markChanged(QRect(QPoint(x0, y0), QPoint(x1, y1)));
 }
 
-float Surface::scaleX(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
-float Surface::scaleY(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
+float Surface::scaleX(float hundredthsOfMm) {
+    return float(double(hundredthsOfMm) * 96.0 / 2540.0);
+}
+float Surface::scaleY(float hundredthsOfMm) {
+    return float(double(hundredthsOfMm) * 96.0 / 2540.0);
+}
 
 void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
     listener_ = std::move(listener);

@@ -12,7 +12,9 @@
 //   Width 1 is the pixel itself; width 2 is the 2 x 2 block (cx - 1 .. cx, cy - 1 .. cy);
 //   width 9 is a round dot nine pixels across its middle row and column.
 // - A line of width w is that dot stamped on every pixel of the Bresenham path between the two
-//   addressed end pixels, both ends included. Whatever falls outside the area is clipped.
+//   addressed end pixels, both ends included. Whatever falls outside the area is clipped; the
+//   pixels inside are those of the whole line, as on a surface large enough to hold it, for
+//   ends up to 32768 pixels beyond the area (further ends are first brought back to that reach).
 // - Drawing in kNoColour (-1) draws nothing.
 
 #include "surface/colour.h"

@@ -15,13 +15,12 @@ constexpr BgrColour bgr(int red, int green, int blue) {
     return BgrColour(red | (green << 8) | (blue << 16));
 }
 
-constexpr QRgb toQRgb(BgrColour c) {
-    const auto v = std::uint32_t(c);
-    return 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-}
+constexpr int redOf(BgrColour c) { return c & 0xFF; }
+constexpr int greenOf(BgrColour c) { return (c >> 8) & 0xFF; }
+constexpr int blueOf(BgrColour c) { return (c >> 16) & 0xFF; }
 
-constexpr BgrColour fromQRgb(QRgb p) {
-    return BgrColour(((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16));
-}
+constexpr QRgb toQRgb(BgrColour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
+
+constexpr BgrColour fromQRgb(QRgb p) { return bgr(qRed(p), qGreen(p), qBlue(p)); }
 
 inline QColor toQColor(BgrColour c) { return QColor::fromRgb(toQRgb(c)); }

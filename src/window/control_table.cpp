@@ -16,7 +16,7 @@ constexpr BgrColour kSea = 0x00F3DCAC;
 constexpr BgrColour kDef = kDefaultColour;
 
 constexpr const char* kC1 = "Si vous désirez utiliser votre propre carte de France au format "
-                            "d'environ: H=689 - L=727   cliquez ici dés maintenant";
+                            "d'environ: H=689 - L=727   cliquez ici dès maintenant";
 constexpr const char* kCZ = "Cliquez ici pour charger votre zone, au format d'environ: hauteur 689 "
                             "pixels, largeur: 727 pixels.";
 constexpr const char* kT1 =
@@ -25,9 +25,9 @@ constexpr const char* kT1 =
 constexpr const char* kT2 = "Sélectionnez des points \r\nremarquables sur la zone \r\nen cliquant "
                             "sur l'image, ils \r\nseront marqués par un \r\npoint bleu.\r\n";
 constexpr const char* kT3 = "Sélectionnez deux villes sur la Norvane qui correspondront aux points "
-                            "de la zone. La première ville etant le point pivot de réference.\r\n";
+                            "de la zone. La première ville étant le point pivot de référence.\r\n";
 constexpr const char* kT4 = "Sélectionnez deux points \r\nsur la zone qui \r\ncorrespondront aux "
-                            "deux \r\nvilles de réference de la \r\nNorvane.\r\n";
+                            "deux \r\nvilles de référence de la \r\nNorvane.\r\n";
 constexpr const char* kT5 = "Conseil:   Les images en noir et \r\nblanc s'adaptent bien car les "
                             "\r\npoints de repère rouges et bleus \r\nseront encore plus "
                             "visibles.\r\n";

@@ -2,9 +2,9 @@
 
 #include "surface/picture_box.h"
 #include "window/colour_button.h"
+#include "window/frame_box.h"
 
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -39,7 +39,12 @@ void paintBackground(QWidget* w, const ControlSpec& row) {
     if (row.background != kDefaultColour) {
         const QColor back = resolveColour(row.background, QColor());
         pal.setColor(QPalette::Window, back);
-        pal.setColor(QPalette::Base, back);
+        // Only a text box's base takes the colour: the option buttons in the frame inherit its
+        // palette and draw their circle in the base colour, the platform's white.
+        if (row.kind == Kind::TextBox)
+            pal.setColor(QPalette::Base, back);
+        // Buttons, options included, fill with the button face unless told otherwise.
+        w->setBackgroundRole(QPalette::Window);
         w->setAutoFillBackground(true);
     }
     if (row.foreground != kDefaultColour) {
@@ -48,11 +53,10 @@ void paintBackground(QWidget* w, const ControlSpec& row) {
         pal.setColor(QPalette::Text, fore);
     }
     w->setPalette(pal);
-    if (row.bold) {
-        QFont f = w->font();
-        f.setBold(true);
-        w->setFont(f);
-    }
+    // Set either way: a control inside the bold frame would otherwise inherit its weight.
+    QFont f = w->font();
+    f.setBold(row.bold);
+    w->setFont(f);
 }
 
 } // namespace
@@ -130,7 +134,7 @@ QWidget* Controls::create(const ControlSpec& row, QWidget* parent) {
         break;
     }
     case Kind::Frame:
-        w = new QGroupBox(text, parent);
+        w = new FrameBox(text, parent);
         break;
     case Kind::Image: {
         auto* image = new QLabel(parent);

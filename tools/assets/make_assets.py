@@ -12,6 +12,7 @@ Pixel positions are pixel-centre coordinates: (0, 0) is the centre of the top-le
 Needs gmt, gmt-gshhg-full, gmt-dcw, ghostscript, imagemagick and librsvg2-bin.
 """
 
+import heapq
 import math
 import os
 import random
@@ -167,6 +168,19 @@ def wiggle(line, amp, seed):
     return out
 
 
+def split_lines(text):
+    """Multi-segment text (segments opened by ">") as lists of (x, y)."""
+    lines = []
+    for row in text.splitlines():
+        if row.startswith(">"):
+            lines.append([])
+        elif row.strip():
+            if not lines:
+                lines.append([])
+            lines[-1].append(tuple(float(v) for v in row.split()[:2]))
+    return lines
+
+
 def segments(lines):
     return "".join(">\n" + "".join("%.3f %.3f\n" % tuple(p) for p in l) for l in lines)
 
@@ -179,6 +193,61 @@ LABEL_JUSTIFY = {"r": ("ML", 1, 0), "l": ("MR", -1, 0), "t": ("BC", 0, 1), "b": 
 def label_record(x, y, where, gap, font, text):
     just, ux, uy = LABEL_JUSTIFY[where]
     return "%.2f %.2f %s %s %s\n" % (x + ux * gap, y + uy * gap, font, just, text)
+
+def text_box(x, y, justify, text, size, angle):
+    """Rough page box (x0, y0, x1, y1) of a text: Helvetica is about 0.6 em wide per
+    character; a turned text takes the box around its turned rectangle."""
+    w, h = 0.6 * size * len(text), 0.9 * size
+    # GMT reads the two letters of a justification in either order.
+    fx = 0.0 if "L" in justify else 1.0 if "R" in justify else 0.5
+    fy = 0.0 if "B" in justify else 1.0 if "T" in justify else 0.5
+    corners = [(-fx * w, -fy * h), ((1 - fx) * w, -fy * h), (-fx * w, (1 - fy) * h),
+               ((1 - fx) * w, (1 - fy) * h)]
+    a = math.radians(angle)
+    pts = [(x + u * math.cos(a) - v * math.sin(a), y + u * math.sin(a) + v * math.cos(a))
+           for u, v in corners]
+    return (min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts),
+            max(p[1] for p in pts))
+
+
+def overlaps(a, b, margin=2.0):
+    return (a[0] < b[2] + margin and b[0] < a[2] + margin and a[1] < b[3] + margin
+            and b[1] < a[3] + margin)
+
+
+SIDES = ["r", "l", "t", "b", "tr", "tl", "br", "bl"]
+
+
+def place_names(names, taken, visible):
+    """Greedy placement: the most important name first, each at the first of its sides (its
+    preferred ones, then the others) where it overlaps no name already placed and no marked
+    point and lies wholly in the picture. A name with no free side is left out.
+    names: (rank, x, y, preferred sides, gap, font, size, text), the lower rank first.
+    Returns the text records and the names left out."""
+    recs, dropped = "", []
+    for rank, x, y, preferred, gap, font, size, text in sorted(names, key=lambda n: n[0]):
+        for side in preferred + [s for s in SIDES if s not in preferred]:
+            just, ux, uy = LABEL_JUSTIFY[side]
+            box = text_box(x + ux * gap, y + uy * gap, just, text, size, 0)
+            # A point's own marker does not stand in the way of its name.
+            if visible(box) and not any(overlaps(box, t) and not (t[0] <= x <= t[2] and
+                                                                  t[1] <= y <= t[3])
+                                        for t in taken):
+                taken.append(box)
+                recs += label_record(x, y, side, gap, font, text)
+                break
+        else:
+            dropped.append(text)
+    return recs, dropped
+
+
+def zone_page_visible(box):
+    """Whether a page box of the zone's source lies wholly inside the finished picture."""
+    for x, y in ((box[0], box[1]), (box[2], box[1]), (box[0], box[3]), (box[2], box[3])):
+        px, py = zone_pixel(x, y)
+        if not (0 <= px < MAP_W and 0 <= py < MAP_H):
+            return False
+    return True
 
 
 def routes(table, places, mp, smooth=12):
@@ -217,11 +286,16 @@ def reference_map(gmt):
     mp.add("pscoast", "-EFR+g%s+p2.5p,%s" % (france, france))
     mp.add("pscoast", "-EBE,LU,DE,CH,IT,ES,AD,MC,GB,NL,AT,LI+g" + neighbour)
     mp.add("pscoast", "-Q")
-    # Border band, then rivers, lakes, coast and borders.
+    # Border band, then rivers, lakes, coast and borders. The borders are clipped to land (lakes
+    # included): the national boundaries of the shoreline data also run out to sea.
+    mp.add("pscoast", "-Df", "-A10/0/1", "-Gc")
     mp.add("pscoast", "-Df", "-N1/3.2p,236/214/226")
+    mp.add("pscoast", "-Q")
     mp.add("pscoast", "-Df", "-I1/0.7p,110/170/225", "-I2/0.45p,110/170/225")
     mp.add("pscoast", "-Df", "-A10/0/1", "-W1/0.45p,80/130/175")
+    mp.add("pscoast", "-Df", "-A10/0/1", "-Gc")
     mp.add("pscoast", "-Df", "-N1/0.7p,140/80/130,4_2:0")
+    mp.add("pscoast", "-Q")
 
     # Roads: main roads under motorways, each with a dark casing.
     roads = routes(read_table("roads.tsv"), places, mp)
@@ -313,6 +387,144 @@ def noise_grid(gmt, region, seed, name):
         f.write(values)
     gmt("xyz2grd", raw, region, "-I%r" % step, "-ZTLf", "-fg", "-G" + name)
 
+GRID_STEP = 0.0015  # relief grid spacing, degrees
+
+
+def read_grid(gmt, name):
+    """A grid's values row by row from the north-west corner, with its width and height."""
+    raw = gmt.path(name + ".bin")
+    gmt("grd2xyz", name, "-ZTLf", out=name + ".bin")
+    with open(raw, "rb") as f:
+        data = f.read()
+    os.remove(raw)
+    info = gmt("grdinfo", name, "-C").split()
+    nx, ny = int(info[9]), int(info[10])
+    return list(struct.unpack("<%df" % (nx * ny), data)), nx, ny
+
+
+def write_grid(gmt, values, region, name):
+    raw = gmt.path(name + ".bin")
+    with open(raw, "wb") as f:
+        f.write(struct.pack("<%df" % len(values), *values))
+    gmt("xyz2grd", raw, region, "-I%r" % GRID_STEP, "-ZTLf", "-fg", "-G" + name)
+
+
+def line_cells(lines, region, nx, ny):
+    """Grid nodes that the polylines (lon, lat) pass over."""
+    w, e, s, n = [float(v) for v in region[2:].split("/")]
+    cells = set()
+    for line in lines:
+        for (x0, y0), (x1, y1) in zip(line, line[1:]):
+            steps = max(1, int(max(abs(x1 - x0), abs(y1 - y0)) / (GRID_STEP / 3)))
+            for k in range(steps + 1):
+                t = k / steps
+                i = int(round((x0 + (x1 - x0) * t - w) / GRID_STEP))
+                j = int(round((n - (y0 + (y1 - y0) * t)) / GRID_STEP))
+                if 0 <= i < nx and 0 <= j < ny:
+                    cells.add(j * nx + i)
+    return cells
+
+
+def distance_km(sources, nx, ny, lat):
+    """Distance in km from every node to the nearest source node (two-pass chamfer)."""
+    dx = GRID_STEP * 111.2 * math.cos(math.radians(lat))
+    dy = GRID_STEP * 111.2
+    dd = math.hypot(dx, dy)
+    big = 1e9
+    d = [big] * (nx * ny)
+    for c in sources:
+        d[c] = 0.0
+    for j in range(ny):
+        for i in range(nx):
+            k = j * nx + i
+            v = d[k]
+            if i > 0 and d[k - 1] + dx < v:
+                v = d[k - 1] + dx
+            if j > 0:
+                up = k - nx
+                if d[up] + dy < v:
+                    v = d[up] + dy
+                if i > 0 and d[up - 1] + dd < v:
+                    v = d[up - 1] + dd
+                if i < nx - 1 and d[up + 1] + dd < v:
+                    v = d[up + 1] + dd
+            d[k] = v
+    for j in range(ny - 1, -1, -1):
+        for i in range(nx - 1, -1, -1):
+            k = j * nx + i
+            v = d[k]
+            if i < nx - 1 and d[k + 1] + dx < v:
+                v = d[k + 1] + dx
+            if j < ny - 1:
+                down = k + nx
+                if d[down] + dy < v:
+                    v = d[down] + dy
+                if i < nx - 1 and d[down + 1] + dd < v:
+                    v = d[down + 1] + dd
+                if i > 0 and d[down - 1] + dd < v:
+                    v = d[down - 1] + dd
+            d[k] = v
+    return d
+
+
+def fill_hollows(z, nx, ny):
+    """Raises every closed hollow to the level where it spills, so that all ground drains to
+    the edge of the grid (priority flood). Returns the number of nodes raised."""
+    done = bytearray(nx * ny)
+    heap = []
+    for j in range(ny):
+        for i in range(nx):
+            if i in (0, nx - 1) or j in (0, ny - 1):
+                k = j * nx + i
+                done[k] = 1
+                heap.append((z[k], k))
+    heapq.heapify(heap)
+    raised = 0
+    while heap:
+        h, k = heapq.heappop(heap)
+        i, j = k % nx, k // nx
+        for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (1, -1), (-1, 1), (-1, -1)):
+            ii, jj = i + di, j + dj
+            if 0 <= ii < nx and 0 <= jj < ny:
+                m = jj * nx + ii
+                if not done[m]:
+                    done[m] = 1
+                    if z[m] < h:
+                        z[m] = h
+                        raised += 1
+                    heapq.heappush(heap, (z[m], m))
+    return raised
+
+
+def count_hollows(z, nx, ny):
+    """Inner nodes lower than all eight neighbours: bottoms of hollows that hold water."""
+    n = 0
+    for j in range(1, ny - 1):
+        for i in range(1, nx - 1):
+            k = j * nx + i
+            v = z[k]
+            if all(v < z[k + o] for o in (1, -1, nx, -nx, nx + 1, nx - 1, -nx + 1, -nx - 1)):
+                n += 1
+    return n
+
+
+def drain(gmt, region, dem_in, floor, rivers, dem_out):
+    """Carves the rivers into the relief, each flowing at the valley-floor height with sides
+    rising from it, then fills what hollows remain: the ground drains to the rivers and the
+    lakes, and towns lie on valley floors instead of in closed hollows."""
+    z, nx, ny = read_grid(gmt, dem_in)
+    base, _, _ = read_grid(gmt, floor)
+    s, n = [float(v) for v in region[2:].split("/")][2:]
+    dist = distance_km(line_cells(rivers, region, nx, ny), nx, ny, (s + n) / 2)
+    before = count_hollows(z, nx, ny)
+    for k in range(nx * ny):
+        # Valley sides climb at most 30 % from a river (steeper than the alpine valleys here).
+        z[k] = min(z[k], base[k] + 300.0 * dist[k])
+    raised = fill_hollows(z, nx, ny)
+    write_grid(gmt, z, region, dem_out)
+    print("relief: %d hollow bottoms before carving, %d nodes raised by the fill, %d after"
+          % (before, raised, count_hollows(z, nx, ny)))
+
 
 def relief(gmt, mp, bounds):
     """Heights from the relief table and the lake levels, with a fractal roughness."""
@@ -331,6 +543,15 @@ def relief(gmt, mp, bounds):
         for (a, b, c, d), z in levels:
             if a <= lon <= b and c <= lat <= d:
                 pts += "%r %r %d\n" % (lon, lat, z)
+    # Valley floors: a smooth surface through the low points of the table and the lakes, low
+    # enough that no hollow is left under it; the rivers flow on it.
+    low = "".join(l + "\n" for l in pts.splitlines() if float(l.split()[2]) < 700)
+    gmt("blockmean", region, "-I0.004", stdin=low, out="floor_pts.txt")
+    gmt("surface", "floor_pts.txt", region, "-I0.0015", "-T0.75", "-Gfloor0.nc")
+    gmt("grdmath", "floor0.nc", "220", "MAX", "700", "MIN", "=", "floor.nc")
+    rivers = [l for l in split_lines(gmt("pscoast", region, "-Df", "-Ia", "-M")) if len(l) > 1]
+    along = gmt("grdtrack", "-Gfloor.nc", stdin=segments(rivers))
+    pts += "".join(l + "\n" for l in along.splitlines() if l.strip() and not l.startswith(">"))
     gmt("blockmean", region, "-I0.004", stdin=pts, out="relief_pts.txt")
     gmt("surface", "relief_pts.txt", region, "-I0.0015", "-T0.35", "-Gdem0.nc")
     # Roughness: seeded noise smoothed at two scales.
@@ -340,10 +561,12 @@ def relief(gmt, mp, bounds):
     gmt("grdmath", "n1.nc", "STD", "=", "s1.nc")
     gmt("grdmath", "n1.nc", "n1.nc", "STD", "DIV", "=", "n1s.nc")
     gmt("grdmath", "n2.nc", "n2.nc", "STD", "DIV", "=", "n2s.nc")
-    # Rougher where higher; lakes and valley floors stay flat.
-    gmt("grdmath", "dem0.nc", "250", "SUB", "0", "MAX", "1500", "DIV", "1", "MIN", "=", "hw.nc")
+    # Rougher the higher above the valley floor; lakes and valley floors stay smooth.
+    gmt("grdmath", "dem0.nc", "floor.nc", "SUB", "40", "SUB", "0", "MAX", "900", "DIV", "1", "MIN",
+        "=", "hw.nc")
     gmt("grdmath", "n1s.nc", "70", "MUL", "n2s.nc", "10", "MUL", "ADD", "hw.nc", "MUL",
-        "dem0.nc", "ADD", "=", "dem.nc")
+        "dem0.nc", "ADD", "=", "rough.nc")
+    drain(gmt, region, "rough.nc", "floor.nc", rivers, "dem.nc")
     # Forest: slopes and a patchy noise above the valley floors.
     gmt("grdgradient", "dem.nc", "-Sslope.nc", "-Dc", "-Gjunk.nc")
     gmt("grdgradient", "dem.nc", "-A315", "-Ne0.6", "-Gshade0.nc")
@@ -407,27 +630,43 @@ def example_zone(gmt):
     summits = [r for r in read_table("relief.tsv") if r["name"] != "-" and int(r["z"]) >= 1000]
     sxy2 = mp.xy([(float(r["lon"]), float(r["lat"])) for r in summits])
     mp.add("psxy", "-St5p", "-G110/70/40", stdin="".join("%.2f %.2f\n" % tuple(q) for q in sxy2), page=True)
-    recs = "".join(label_record(x, y, "t", 3, "7.5p,Helvetica-Oblique,110/70/40=~1.2p,246/242/228",
-                                "%s %s" % (r["name"], r["z"])) for (x, y), r in zip(sxy2, summits))
-    # Places, regions and lakes.
-    fonts = {"V": "13p,Helvetica-Bold,20/20/20", "B": "10p,Helvetica-Bold,30/30/30",
-             "v": "9p,Helvetica,25/25/25", "h": "8p,Helvetica,45/45/45"}
-    gaps = {"V": 26, "B": 13, "v": 7, "h": 5}
-    for (x, y), p in zip(sxy, sites):
-        if p["label"] != "-":
-            recs += label_record(x, y, p["label"], gaps[p["kind"]],
-                                 fonts[p["kind"]] + "=~1.6p,250/247/236", p["name"])
-    mp.add("pstext", "-F+f+j", stdin=recs, page=True)
+
+    # Regions and lakes keep their places; the other names go where they are free.
     others = [p for p in places if p["kind"] in "RL"]
     oxy = mp.xy([(float(p["lon"]), float(p["lat"])) for p in others])
-    recs = ""
+    recs, taken = "", []
     for (x, y), p in zip(oxy, others):
         if p["kind"] == "R":
-            recs += "%.2f %.2f 9p,Helvetica,150/105/70 0 CM %s\n" % (x, y, " ".join(p["name"]))
+            text = " ".join(p["name"])
+            recs += "%.2f %.2f 9p,Helvetica,150/105/70 0 CM %s\n" % (x, y, text)
+            taken.append(text_box(x, y, "CM", text, 9, 0))
         else:
             recs += "%.2f %.2f 13p,Times-Italic,20/50/120 %s CM %s\n" % (x, y, p["label"],
                                                                 p["name"])
+            taken.append(text_box(x, y, "CM", p["name"], 13, float(p["label"])))
     mp.add("pstext", "-F+f+a+j", stdin=recs, page=True)
+    # Every marked point is kept clear of names: summit triangles and village centres.
+    taken += [(x - 3, y - 3, x + 3, y + 5) for x, y in sxy2]
+    taken += [(x - 3, y - 3, x + 3, y + 3) for (x, y), p in zip(sxy, sites) if p["kind"] in "vh"]
+
+    fonts = {"V": "13p,Helvetica-Bold,20/20/20", "B": "10p,Helvetica-Bold,30/30/30",
+             "v": "9p,Helvetica,25/25/25", "h": "8p,Helvetica,45/45/45"}
+    gaps = {"V": 26, "B": 13, "v": 7, "h": 5}
+    names = []  # (rank, x, y, preferred sides, gap, font, size, text)
+    for (x, y), p in zip(sxy, sites):
+        if p["label"] != "-":
+            font = fonts[p["kind"]]
+            names.append(("VBvh".index(p["kind"]) * 10000, x, y, [p["label"]], gaps[p["kind"]],
+                          font + "=~1.6p,250/247/236", float(font.split("p")[0]), p["name"]))
+    for (x, y), r in zip(sxy2, summits):
+        # Summits after the towns and large villages, the highest first.
+        names.append((15000 - int(r["z"]), x, y, ["t", "b"], 3,
+                      "7.5p,Helvetica-Oblique,110/70/40=~1.2p,246/242/228", 7.5,
+                      "%s %s" % (r["name"], r["z"])))
+    recs, dropped = place_names(names, taken, zone_page_visible)
+    mp.add("pstext", "-F+f+j", stdin=recs, page=True)
+    if dropped:
+        print("example zone: names left out for want of room:", ", ".join(dropped))
 
     png = mp.finish(ZONE_DPI)
     towns = {p["name"]: q for p, q in zip(sites, sxy) if p["name"] in TOWNS_ON_BOTH}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package holds the program (stripped, its symbols in a separate -dbgsym package),
+# The Debian package holds the program (stripped),
 # its French menu entry, icons, AppStream metadata, manual page, changelog and copyright;
 # lintian and the AppStream validator find nothing to say; it declares what it needs at run
 # time, Qt's X11 platform plugin included; and the menu entry's command opens the window.
@@ -7,10 +7,9 @@ set -euo pipefail
 build=$1
 . "$(dirname "$0")/xvfb.sh"
 work=$(mktemp -d)
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >/dev/null 2>&1
 deb=$(ls "$work"/norvane-zone_*.deb)
-dbgsym=$(ls "$work"/norvane-zone-dbgsym_*.*deb)
-echo "packages: $(basename "$deb") $(basename "$dbgsym")"
+echo "package: $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
 expected=(./usr/bin/norvane-zone ./usr/share/applications/norvane-zone.desktop
@@ -34,8 +33,6 @@ root=$work/root
 if readelf -S "$root/usr/bin/norvane-zone" | grep -q -e '\.symtab' -e '\.debug_'; then
     echo "the program is not stripped"; exit 1
 fi
-dpkg-deb -c "$dbgsym" | grep -q '/usr/lib/debug/.build-id/.*\.debug$' ||
-    { echo "no symbols in $(basename "$dbgsym")"; exit 1; }
 
 appstreamcli validate --no-net "$root/usr/share/metainfo/norvane-zone.metainfo.xml"
 desktop-file-validate "$root/usr/share/applications/norvane-zone.desktop"

@@ -32,7 +32,11 @@ MainWindow::MainWindow() {
     keyboard_ = new KeyboardAccess(*controls_, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Deleting the controls moves the focus; the keyboard marks must not follow it into
+    // controls already gone.
+    delete keyboard_;
+}
 
 void MainWindow::connectEvents() {
     Controls& c = *controls_;

@@ -8,6 +8,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <clocale>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,15 +25,33 @@ void keepSettingsPrivate(QApplication& app) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
 }
 
+// The locale variables as the user had them, restored once Qt has read the French ones.
+std::vector<std::pair<const char*, std::optional<QByteArray>>>& userLocale() {
+    static std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    return saved;
+}
+
+void setVariable(const char* name, const std::optional<QByteArray>& value) {
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
 } // namespace
 
 void preferFrenchLocale() {
+    const std::optional<QByteArray> all =
+        qEnvironmentVariableIsSet("LC_ALL") ? std::optional(qgetenv("LC_ALL")) : std::nullopt;
+    const char* names[] = {"LC_ALL",      "LC_CTYPE", "LC_NUMERIC",     "LC_TIME", "LC_MONETARY",
+                           "LC_MESSAGES", "LANGUAGE", "LC_MEASUREMENT", "LC_PAPER"};
+    for (const char* name : names)
+        userLocale().emplace_back(
+            name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     // LC_ALL would override the rest; what it named keeps the characters' encoding.
-    if (const QByteArray all = qgetenv("LC_ALL"); !all.isEmpty()) {
-        if (qEnvironmentVariableIsEmpty("LC_CTYPE"))
-            qputenv("LC_CTYPE", all);
-        qunsetenv("LC_ALL");
-    }
+    if (all && !all->isEmpty() && qEnvironmentVariableIsEmpty("LC_CTYPE"))
+        qputenv("LC_CTYPE", *all);
+    qunsetenv("LC_ALL");
     for (const char* name :
          {"LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LC_MESSAGES", "LC_MEASUREMENT", "LC_PAPER"})
         qputenv(name, "fr_FR.UTF-8");
@@ -38,8 +59,14 @@ void preferFrenchLocale() {
 }
 
 void setUpApplication(QApplication& app) {
-    // Qt has read the French system locale; the C library keeps the C locale's numbers.
-    std::setlocale(LC_NUMERIC, "C");
+    // Qt has read the French system locale; the C library gets the user's own back, as if
+    // nothing had been changed (French may not be installed for it).
+    if (!userLocale().empty()) {
+        for (const auto& [name, value] : userLocale())
+            setVariable(name, value);
+        userLocale().clear();
+        std::setlocale(LC_ALL, "");
+    }
     QApplication::setStyle(QStringLiteral("Fusion"));
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);

@@ -1,19 +1,28 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SHELL := bash
+.SHELLFLAGS := -o pipefail -c
 
-.PHONY: all deps build run test test-sanitize soak leak-check package bench format clean
+.PHONY: all deps configure program build run test test-sanitize soak leak-check package bench format clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh base
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+# Only the program, and only the lines that say something: what was compiled, warnings, errors.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target norvane-zone -- --no-print-directory \
+		| { grep -Ev '^\[ *[0-9]+%\] (Built target|Automatic MOC)' || true; }
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	@scripts/run.sh $(BUILD)/src/norvane-zone
 
 test: build
@@ -56,6 +65,7 @@ bench:
 	@QT_QPA_PLATFORM=offscreen build-bench/bench/norvane-bench
 
 format:
+	@scripts/install-deps.sh format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only when one is missing.
-# Usage: install-deps.sh [base|bench|sanitize|leak]
+# Usage: install-deps.sh [base|bench|sanitize|leak|format]
 set -euo pipefail
 
-base=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
+base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
       libgtest-dev libgmock-dev fonts-liberation
-      xvfb xauth xdotool x11-utils imagemagick dpkg-dev desktop-file-utils)
+      xvfb xauth xdotool x11-utils imagemagick dpkg-dev desktop-file-utils lintian appstream)
 bench=(libbenchmark-dev libopencv-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)
+format=(clang-format)
 
 wanted=("${base[@]}")
 case "${1:-base}" in
     bench) wanted+=("${bench[@]}") ;;
     sanitize) wanted+=("${sanitize[@]}") ;;
     leak) wanted+=("${leak[@]}") ;;
+    format) wanted=("${format[@]}") ;;
 esac
 
 missing=()

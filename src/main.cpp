@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
+    preferFrenchLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
 

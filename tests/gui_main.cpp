@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    preferFrenchLocale();
     QApplication app(argc, argv);
     setUpApplication(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -12,10 +12,11 @@ mkdir -p "$out"
 start_xvfb
 start_program "$program"
 
-shot() { # a 256-colour PNG keeps the pages light
+shot() { # a 256-colour PNG keeps the pages light; without time chunks, the same window
+          # gives the same file
     sleep 0.4
     import -window root -crop "1050x747+$wx+$wy" +repage -dither FloydSteinberg -colors 255 \
-        PNG8:"$out/$1.png"
+        -strip -define png:exclude-chunks=date,time PNG8:"$out/$1.png"
 }
 click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.2; }
 map() { click $((10 + $1)) $((10 + $2)); }

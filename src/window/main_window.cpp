@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include "surface/picture_box.h"
+#include "window/accessible_texts.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -27,9 +28,15 @@ MainWindow::MainWindow() {
     workflow_ = std::make_unique<Workflow>(*controls_, workflowState_, scrollState_,
                                            [this] { run_->run(); });
     connectEvents();
+    describeControls(*controls_);
+    keyboard_ = new KeyboardAccess(*controls_, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Deleting the controls moves the focus; the keyboard marks must not follow it into
+    // controls already gone.
+    delete keyboard_;
+}
 
 void MainWindow::connectEvents() {
     Controls& c = *controls_;

@@ -5,6 +5,7 @@
 #include "registration/computation_run.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
+#include "window/keyboard_access.h"
 #include "workflow/workflow.h"
 
 #include <QWidget>
@@ -21,6 +22,7 @@ public:
     ScrollState& scrollState() { return scrollState_; }
     RegistrationState& registrationState() { return registrationState_; }
     bool computing() const { return run_->running(); }
+    const KeyboardAccess& keyboardAccess() const { return *keyboard_; }
 
 protected:
     // Closing during a computation stops it at its next yield; the program then ends.
@@ -36,4 +38,5 @@ private:
     std::unique_ptr<Workflow> workflow_;
     std::unique_ptr<Viewer> viewer_;
     std::unique_ptr<ComputationRun> run_;
+    KeyboardAccess* keyboard_ = nullptr; // a child of the window
 };

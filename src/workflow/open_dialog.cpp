@@ -20,7 +20,33 @@ void configureOpenDialog(QFileDialog& dialog) {
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 }
 
+namespace {
+
+// Qt 6.4's French translations lack the file types that its file-icon provider names; the
+// dialog's "Type" column would read "Folder".
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* french;
+        } texts[] = {{"Folder", "Dossier"}, {"Drive", "Lecteur"},      {"File", "Fichier"},
+                     {"Alias", "Alias"},    {"Shortcut", "Raccourci"}, {"Unknown", "Inconnu"}};
+        for (const auto& t : texts)
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.french);
+        return {};
+    }
+};
+
+} // namespace
+
 bool installFrenchTranslations(QCoreApplication& app) {
+    QCoreApplication::installTranslator(new FileTypeTexts(&app));
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_fr"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

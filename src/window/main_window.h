@@ -3,8 +3,10 @@
 // every event to its handler.
 
 #include "registration/computation_run.h"
+#include "viewer/result_viewing.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
+#include "workflow/pick_markers.h"
 #include "workflow/workflow.h"
 
 #include <QWidget>
@@ -21,6 +23,8 @@ public:
     ScrollState& scrollState() { return scrollState_; }
     RegistrationState& registrationState() { return registrationState_; }
     bool computing() const { return run_->running(); }
+    ResultViewing& resultViewing() { return *resultViewing_; }
+    PickMarkers& pickMarkers() { return *pickMarkers_; }
 
 protected:
     // Closing during a computation stops it at its next yield; the program then ends.
@@ -28,6 +32,10 @@ protected:
 
 private:
     void connectEvents();
+    void startRun();
+    // What goes beyond the steps: rings at the picks, guidance and the result's tools. Each
+    // runs after the handler of the same event.
+    void connectAdditions();
 
     std::unique_ptr<Controls> controls_;
     WorkflowState workflowState_;
@@ -36,4 +44,6 @@ private:
     std::unique_ptr<Workflow> workflow_;
     std::unique_ptr<Viewer> viewer_;
     std::unique_ptr<ComputationRun> run_;
+    std::unique_ptr<PickMarkers> pickMarkers_;
+    ResultViewing* resultViewing_ = nullptr; // owned by the window
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 
 base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
       libgtest-dev libgmock-dev fonts-liberation
-      xvfb xauth xdotool x11-utils imagemagick dpkg-dev desktop-file-utils lintian appstream)
+      xvfb xauth xdotool xclip x11-utils imagemagick dpkg-dev desktop-file-utils lintian appstream)
 bench=(libbenchmark-dev libopencv-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)

@@ -33,7 +33,11 @@ protected:
 TEST_F(LoaderWindowTest, OwnReferenceMapReplacesThePictureAndMarkingGoesOn) {
     const QString path = writeImage("carte.bmp", {500, 400}, qRgb(10, 200, 30), "BMP");
     WindowDriver::answerNextDialog(path);
-    EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "-Text5"}));
+    EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "-Text5", "+notice"}));
+    EXPECT_EQ(notice(),
+              QStringLiteral("Image de 500 × 400 pixels, plus petite que 727 × 689 : elle "
+                             "est placée en haut à gauche et le reste de la carte reste "
+                             "vide."));
     const Surface& map = d.surface(Ctl::Picture1);
     EXPECT_EQ(map.point(0, 0), bgr(10, 200, 30));
     EXPECT_EQ(map.point(499, 399), bgr(10, 200, 30));
@@ -82,8 +86,12 @@ TEST_F(LoaderWindowTest, OwnZoneLeadsToZoneMarkingOnIt) {
     d.clickViewport({100, 100});
     d.clickViewport({160, 180});
     WindowDriver::answerNextDialog(writeImage("ZONE.JPG", {900, 800}, qRgb(250, 250, 250), "JPEG"));
-    EXPECT_EQ(d.trace([&] { d.click(Ctl::chargezone); }),
-              names({"-Command2", "-chargezone", "+suite2", "+Text2", "+Label6", "+clear"}));
+    EXPECT_EQ(
+        d.trace([&] { d.click(Ctl::chargezone); }),
+        names({"-Command2", "-chargezone", "+suite2", "+Text2", "+Label6", "+clear", "+notice"}));
+    EXPECT_EQ(notice(), QStringLiteral("Image de 900 × 800 pixels : seuls ses 727 × 689 pixels en "
+                                       "haut à gauche servent ; réduisez-la à environ 727 × 689 "
+                                       "pour la voir entière."));
     EXPECT_EQ(d.state().zoneFileName, dir.filePath("ZONE.JPG"));
     const BgrColour loaded = d.surface(Ctl::Picture2).point(726, 688); // cut at the box edge
     EXPECT_EQ(loaded, d.surface(Ctl::Picture2).point(0, 0));

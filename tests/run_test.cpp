@@ -66,9 +66,9 @@ TEST_F(RunTest, FirstAttemptRegistersAndReveals) {
     reachLastZonePick();
     Snapshot during;
     const auto changes = d.trace([&] { during = lastPickWatchingTheRun(); });
-    EXPECT_EQ(changes,
-              names({"-Label6", "-Text4", "+pb", "+patience", "-pb", "-patience", "-Picture10",
-                     "+Picture3", "+newtest", "+frame1", "-Text1", "+VScroll1", "+HScroll1"}));
+    EXPECT_EQ(changes, names({"-notice", "-Label6", "-Text4", "+pb", "+patience", "-pb",
+                              "-patience", "-Picture10", "+Picture3", "+newtest", "+frame1",
+                              "-Text1", "+VScroll1", "+HScroll1", "+notice"}));
     EXPECT_TRUE(during.pbShown && during.patienceShown && during.busyPointer);
     EXPECT_EQ(during.progress, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -164,10 +164,10 @@ TEST_F(RunTest, NewAttemptKeepsPicturesAndRecentresTheNextResult) {
     QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
 
     EXPECT_EQ(d.trace([&] { d.click(Ctl::newtest); }),
-              names({"-HScroll1", "-VScroll1", "-Picture1",  "-Picture2", "+Picture3",
-                     "-Picture4", "-Picture7", "-Picture10", "-newtest",  "-frame1",
-                     "-Picture4", "-Picture3", "-Picture2",  "-Picture7", "-Text4",
-                     "+Text1",    "+Label6",   "+clear",     "+suite1",   "+Picture1"}));
+              names({"-notice",   "-HScroll1", "-VScroll1",  "-Picture1", "-Picture2", "+Picture3",
+                     "-Picture4", "-Picture7", "-Picture10", "-newtest",  "-frame1",   "-Picture4",
+                     "-Picture3", "-Picture2", "-Picture7",  "-Text4",    "+Text1",    "+Label6",
+                     "+clear",    "+suite1",   "+Picture1"}));
     EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
     EXPECT_EQ(d.state().refStep, 0);
     EXPECT_EQ(d.state().zoneStep, 0);

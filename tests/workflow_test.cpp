@@ -96,12 +96,13 @@ TEST(Workflow, FirstPassShowsAndHidesInOrder) {
          {}},
         {"Command2", [&] { d.click(Ctl::Command2); },
          names({"-Command2", "-chargezone", "+suite2", "+Text2", "+Label6", "+clear"})},
-        {"suite2", [&] { d.click(Ctl::suite2); }, names({"-clear", "-suite2", "-Text2", "+Text4"})},
+        {"suite2", [&] { d.click(Ctl::suite2); },
+         names({"-clear", "-suite2", "-Text2", "+Text4", "+notice"})},
         {"zone pivot",
          [&] {
              d.clickViewport({300, 200});
          },
-         {}},
+         names({"-notice", "+notice"})},
     };
     for (const auto& s : steps)
         EXPECT_EQ(d.trace(s.action), s.expected) << s.step;

@@ -26,10 +26,13 @@ MainWindow::MainWindow() {
     run_ =
         std::make_unique<ComputationRun>(*controls_, workflowState_, registrationState_, *viewer_);
     workflow_ = std::make_unique<Workflow>(*controls_, workflowState_, scrollState_,
-                                           [this] { run_->run(); });
+                                           [this] { startRun(); });
     connectEvents();
     describeControls(*controls_);
     keyboard_ = new KeyboardAccess(*controls_, this);
+    pickMarkers_ = std::make_unique<PickMarkers>(*controls_, workflowState_);
+    resultViewing_ = new ResultViewing(*controls_, registrationState_, this);
+    connectAdditions();
 }
 
 MainWindow::~MainWindow() {
@@ -80,6 +83,30 @@ void MainWindow::connectEvents() {
     connect(h, &QScrollBar::sliderMoved, this, [v] { v->horizontalPan(); });
     connect(vb, &QScrollBar::valueChanged, this, [v] { v->verticalPan(); });
     connect(vb, &QScrollBar::sliderMoved, this, [v] { v->verticalPan(); });
+}
+
+void MainWindow::startRun() {
+    pickMarkers_->clear();
+    run_->run();
+    if (controls_->isShown(Ctl::frame1))
+        resultViewing_->revealed();
+}
+
+void MainWindow::connectAdditions() {
+    Controls& c = *controls_;
+    PickMarkers* m = pickMarkers_.get();
+    ResultViewing* r = resultViewing_;
+    connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m] { m->follow(); });
+    connect(c.picture(Ctl::Picture2), &PictureBox::pressed, this, [m] {
+        m->follow();
+        m->tellZoneOrder();
+    });
+    connect(c.button(Ctl::suite2), &QAbstractButton::clicked, this, [m] { m->tellZoneOrder(); });
+    connect(c.button(Ctl::clear), &QAbstractButton::clicked, this, [m] { m->clear(); });
+    connect(c.button(Ctl::newtest), &QAbstractButton::clicked, this, [m, r] {
+        m->follow();
+        r->reset();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

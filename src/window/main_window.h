@@ -3,9 +3,11 @@
 // every event to its handler.
 
 #include "registration/computation_run.h"
+#include "viewer/result_viewing.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
 #include "window/keyboard_access.h"
+#include "workflow/pick_markers.h"
 #include "workflow/workflow.h"
 
 #include <QWidget>
@@ -23,6 +25,8 @@ public:
     RegistrationState& registrationState() { return registrationState_; }
     bool computing() const { return run_->running(); }
     const KeyboardAccess& keyboardAccess() const { return *keyboard_; }
+    ResultViewing& resultViewing() { return *resultViewing_; }
+    PickMarkers& pickMarkers() { return *pickMarkers_; }
 
 protected:
     // Closing during a computation stops it at its next yield; the program then ends.
@@ -30,6 +34,10 @@ protected:
 
 private:
     void connectEvents();
+    void startRun();
+    // What goes beyond the steps: rings at the picks, guidance and the result's tools. Each
+    // runs after the handler of the same event.
+    void connectAdditions();
 
     std::unique_ptr<Controls> controls_;
     WorkflowState workflowState_;
@@ -39,4 +47,6 @@ private:
     std::unique_ptr<Viewer> viewer_;
     std::unique_ptr<ComputationRun> run_;
     KeyboardAccess* keyboard_ = nullptr; // a child of the window
+    std::unique_ptr<PickMarkers> pickMarkers_;
+    ResultViewing* resultViewing_ = nullptr; // owned by the window
 };

@@ -6,6 +6,7 @@
 
 #include "workflow/open_dialog.h"
 #include "workflow/picture_loader.h"
+#include "workflow/picture_size_notice.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -210,6 +211,7 @@ void Workflow::command1Clicked() {
         return;
     }
     controls_.hide(Ctl::Text5);
+    tellPictureSize(loaded.image);
 }
 
 void Workflow::chargezoneClicked() {
@@ -237,4 +239,11 @@ void Workflow::chargezoneClicked() {
         return;
     }
     showZoneMarking();
+    tellPictureSize(loaded.image);
+}
+
+// A loaded picture of another size than a map's is shown as it is: say what that means.
+void Workflow::tellPictureSize(const QImage& picture) {
+    if (const QString notice = pictureSizeNotice(picture.size()); !notice.isEmpty())
+        controls_.tell(notice);
 }

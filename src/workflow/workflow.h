@@ -6,6 +6,7 @@
 #include "surface/colour.h"
 #include "viewer/scroll_state.h"
 
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -45,6 +46,7 @@ private:
     void releaseMark(Surface& map, BgrColour colour, float x, float y);
     void showZoneMarking();
     QString askForPicture();
+    void tellPictureSize(const QImage& picture);
 
     Controls& controls_;
     WorkflowState& state_;

@@ -34,6 +34,10 @@ MAP_W, MAP_H = 727, 689
 # Reference map window, projected kilometres from (2.5 E, 46.5 N).
 REF_X0, REF_X1 = -605.0, 645.0
 REF_YC = 0.0
+# Ground metres per reference map pixel: the projection keeps distances true on 44 and 49 N and
+# within 0.25 % over mainland France. The program's figures use this value
+# (src/registration/result_figures.h, kReferenceMetresPerPixel).
+REF_METRES_PER_PIXEL = (REF_X1 - REF_X0) * 1000.0 / MAP_W
 
 # Example zone: centre, scale (output pixels per km) and turn (degrees, counter-clockwise).
 ZONE_CENTRE = (6.03, 45.735)

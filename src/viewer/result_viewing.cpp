@@ -1,0 +1,243 @@
+#include "viewer/result_viewing.h"
+
+#include "registration/computation_run.h"
+#include "registration/result_figures.h"
+#include "surface/picture_box.h"
+#include "viewer/loupe.h"
+#include "window/controls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+const QString kGestures =
+    QStringLiteral(" — molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer");
+const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer");
+const QString kSaveFailed = QStringLiteral(
+    "L'image n'a pas pu être enregistrée ici (dossier protégé ou disque plein) : choisissez un "
+    "autre dossier.");
+
+int floorDiv(int a, int b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+int ceilDiv(int a, int b) {
+    return -floorDiv(-a, b);
+}
+
+// The shipped reference map is still the one in the box, not a loaded picture.
+bool shippedReference(const Surface& map) {
+    const QImage shipped(QStringLiteral(":/assets/reference_map.jpg"));
+    return map.picture().convertToFormat(QImage::Format_RGB32) ==
+           shipped.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+ResultViewing::ResultViewing(Controls& controls, const RegistrationState& registration,
+                             QWidget* window)
+    : QObject(window), controls_(controls), registration_(registration), window_(window) {
+    loupe_ = new Loupe(controls_, viewportClient());
+    // The loupe follows every pan and every change of view; these run after the pan steps and
+    // view handlers, which were connected first.
+    for (Ctl bar : {Ctl::HScroll1, Ctl::VScroll1}) {
+        connect(controls_.scrollBar(bar), &QScrollBar::valueChanged, loupe_,
+                qOverload<>(&QWidget::update));
+        connect(controls_.scrollBar(bar), &QScrollBar::sliderMoved, loupe_,
+                qOverload<>(&QWidget::update));
+    }
+    for (Ctl option : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
+        connect(controls_.option(option), &QRadioButton::toggled, loupe_,
+                qOverload<>(&QWidget::update));
+    // Keys go to whichever control has the focus, wheel turns to the box under the pointer:
+    // both are caught before them.
+    qApp->installEventFilter(this);
+}
+
+QWidget* ResultViewing::viewportClient() const {
+    return controls_.widget(Ctl::Picture1)->parentWidget();
+}
+
+bool ResultViewing::viewing() const {
+    return controls_.isShown(Ctl::frame1);
+}
+
+int ResultViewing::zoom() const {
+    return loupe_->zoom();
+}
+
+QPoint ResultViewing::canvasPixelAt(QPoint p) const {
+    return loupe_->canvasPixelAt(p);
+}
+
+void ResultViewing::revealed() {
+    const reg::Geometry& g = registration_.geometry;
+    figures_ = reg::scaleAndTurn(g.zoneScale, g.rotation);
+    if (shippedReference(controls_.surface(Ctl::Picture1)))
+        figures_ +=
+            QStringLiteral(", ") + reg::groundPixel(reg::kReferenceMetresPerPixel * g.zoneScale);
+    tellState();
+}
+
+void ResultViewing::reset() {
+    loupe_->set(1, {});
+    wheelAngle_ = 0;
+}
+
+QString ResultViewing::stateLine() const {
+    if (figures_.isEmpty())
+        return {};
+    if (zoom() == 1)
+        return figures_.left(1).toUpper() + figures_.mid(1) + kGestures;
+    return QStringLiteral("Loupe ×%1 — ").arg(zoom()) + figures_ + kShortcuts;
+}
+
+void ResultViewing::tellState() {
+    controls_.tell(stateLine());
+}
+
+void ResultViewing::zoomAt(QPoint p, int steps) {
+    const int from = zoom();
+    int to = from;
+    for (; steps > 0 && to < kMaxZoom; --steps)
+        to *= 2;
+    for (; steps < 0 && to > 1; ++steps)
+        to /= 2;
+    if (to == from)
+        return;
+    const QSize view = loupe_->size();
+    p = QPoint(std::clamp(p.x(), 0, view.width() - 1), std::clamp(p.y(), 0, view.height() - 1));
+
+    // Per direction: the canvas pixel k under p and where p falls inside it, then the frame
+    // (the bar's value) and offset that put the same place of k under p at the new zoom.
+    // Zooming in always fits in the current frame; zooming out may need the bar to move.
+    const Ctl bars[2] = {Ctl::HScroll1, Ctl::VScroll1};
+    int target[2] = {};
+    for (int axis = 0; axis < 2; ++axis) {
+        const int size = axis == 0 ? view.width() : view.height();
+        const int at = axis == 0 ? p.x() : p.y();
+        const int frame = axis == 0 ? loupe_->frameOrigin().x() : loupe_->frameOrigin().y();
+        const int shown = (axis == 0 ? loupe_->offset().x() : loupe_->offset().y()) + at;
+        const int k = frame + floorDiv(shown, from);
+        const int inside = ((shown - floorDiv(shown, from) * from) * 2 + 1) * to / (2 * from);
+        target[axis] = k * to + inside - at; // the offset from canvas pixel 0, in loupe pixels
+        QScrollBar* bar = controls_.scrollBar(bars[axis]);
+        const int highest = floorDiv(target[axis], to);
+        const int lowest = ceilDiv(target[axis] - size * (to - 1), to);
+        bar->setValue(std::clamp(std::clamp(frame, lowest, highest), bar->minimum(),
+                                 bar->maximum())); // pans when the value changes
+    }
+    const QPoint frame = loupe_->frameOrigin();
+    loupe_->set(to, QPoint(target[0] - frame.x() * to, target[1] - frame.y() * to));
+    tellState();
+}
+
+void ResultViewing::copyView() {
+    const QImage shown = viewportClient()->grab().toImage();
+    QGuiApplication::clipboard()->setImage(shown);
+    controls_.tell(QStringLiteral("Vue copiée dans le presse-papiers (%1 × %2 pixels).")
+                       .arg(shown.width())
+                       .arg(shown.height()));
+}
+
+void ResultViewing::saveView() {
+    QFileDialog dialog(window_, QStringLiteral("Enregistrer la vue"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setModal(true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Images PNG (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.selectFile(QStringLiteral("correspondance.png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    saveCanvas(dialog.selectedFiles().constFirst());
+}
+
+bool ResultViewing::saveCanvas(const QString& fileName) {
+    const Surface* canvas = nullptr;
+    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
+        if (controls_.isShown(c))
+            canvas = &controls_.surface(c);
+    if (!canvas)
+        return false;
+    // Written beside the target under another name, then renamed over it: a failure at any
+    // point leaves no file, or the previous one untouched.
+    QSaveFile file(fileName);
+    const bool saved =
+        file.open(QIODevice::WriteOnly) && canvas->image().save(&file, "PNG") && file.commit();
+    if (!saved) {
+        controls_.tell(kSaveFailed);
+        return false;
+    }
+    controls_.tell(QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels).")
+                       .arg(QFileInfo(fileName).fileName())
+                       .arg(canvas->width())
+                       .arg(canvas->height()));
+    return true;
+}
+
+bool ResultViewing::handleKey(int key, bool copy, bool save) {
+    if (copy) {
+        copyView();
+        return true;
+    }
+    if (save) {
+        saveView();
+        return true;
+    }
+    const QPoint centre(loupe_->width() / 2, loupe_->height() / 2);
+    QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
+    QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
+    switch (key) {
+    case Qt::Key_Plus:
+        zoomAt(centre, 1);
+        return true;
+    case Qt::Key_Minus:
+        zoomAt(centre, -1);
+        return true;
+    case Qt::Key_Left:
+        h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Right:
+        h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    case Qt::Key_Up:
+        v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    case Qt::Key_Down:
+        v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_ || !viewing())
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return handleKey(key->key(), key->matches(QKeySequence::Copy),
+                         key->matches(QKeySequence::Save));
+    }
+    QWidget* viewport = controls_.widget(Ctl::Picture9);
+    if (widget != viewport && !viewport->isAncestorOf(widget))
+        return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    wheelAngle_ += wheel->angleDelta().y();
+    const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        zoomAt(viewportClient()->mapFromGlobal(wheel->globalPosition()).toPoint(), steps);
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the user can do with a shown result beyond the three views and the scroll bars: read
+// the registration's figures on the notice line, magnify the views (wheel, + and -), pan with
+// the arrow keys, copy the view on screen (Ctrl+C) and save the current canvas (Ctrl+S).
+// It draws only on its loupe over the viewport, never on a canvas.
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class Controls;
+class Loupe;
+class QWidget;
+struct RegistrationState;
+
+class ResultViewing : public QObject {
+public:
+    ResultViewing(Controls& controls, const RegistrationState& registration, QWidget* window);
+
+    // The run has revealed the result: its figures and the gestures go on the notice line.
+    void revealed();
+    // A new attempt: back to x1.
+    void reset();
+
+    static constexpr int kMaxZoom = 16;
+    int zoom() const;
+    // Zooms by `steps` doublings (negative: halvings) within x1 .. x16, keeping the canvas pixel
+    // under `p` (a point of the viewport's client area) under it whenever the canvases can be
+    // panned that far.
+    void zoomAt(QPoint p, int steps);
+    // The canvas pixel shown at a point of the viewport's client area, at any zoom.
+    QPoint canvasPixelAt(QPoint p) const;
+    QWidget* viewportClient() const;
+
+    void copyView();
+    void saveView(); // asks for a file name, then saveCanvas
+    // Writes the shown canvas, whole and at x1, as a PNG file; a file is either complete or
+    // not there at all. Says the outcome on the notice line.
+    bool saveCanvas(const QString& fileName);
+
+    // The figures line, for example "Zone réduite à 1/24,07, tournée de 28,0° (sens
+    // antihoraire), 1 pixel de zone ≈ 71 m — molette : loupe, Ctrl+C : copier, Ctrl+S :
+    // enregistrer"; empty before the first result.
+    QString stateLine() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool viewing() const;
+    bool handleKey(int key, bool copy, bool save);
+    void tellState();
+
+    Controls& controls_;
+    const RegistrationState& registration_;
+    QWidget* window_;
+    Loupe* loupe_;
+    QString figures_;
+    int wheelAngle_ = 0; // eighths of a degree not yet turned into a zoom step
+};

@@ -1,0 +1,94 @@
+#include "workflow/pick_markers.h"
+
+#include "surface/picture_box.h"
+#include "window/controls.h"
+#include "workflow/workflow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kRadius = 10; // a ring around the 9-pixel mark, clear of it
+const QColor kPivotColour(255, 214, 0);
+const QColor kSecondColour(0, 220, 255);
+const QColor kHalo(20, 20, 20);
+} // namespace
+
+PickRings::PickRings(QWidget* map) : QWidget(map) {
+    setGeometry(map->rect());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    show();
+}
+
+void PickRings::setRings(std::vector<Ring> rings) {
+    rings_ = std::move(rings);
+    update();
+}
+
+void PickRings::paintEvent(QPaintEvent*) {
+    if (rings_.empty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont digit = font();
+    digit.setBold(true);
+    digit.setPixelSize(12);
+    painter.setFont(digit);
+    for (const Ring& ring : rings_) {
+        const QPointF centre(ring.pixel.x() + 0.5, ring.pixel.y() + 0.5); // the pixel's middle
+        const QColor colour = ring.kind == Kind::Pivot ? kPivotColour : kSecondColour;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kHalo, 5));
+        painter.drawEllipse(centre, kRadius, kRadius);
+        painter.setPen(QPen(colour, 2.5));
+        painter.drawEllipse(centre, kRadius, kRadius);
+        if (ring.kind == Kind::Second) {
+            // "2" on a dark disc at the ring's upper right.
+            const QPointF badge = centre + QPointF(kRadius + 3, -kRadius - 3);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kHalo);
+            painter.drawEllipse(badge, 7, 7);
+            painter.setPen(colour);
+            painter.drawText(QRectF(badge.x() - 7, badge.y() - 7, 14, 14), Qt::AlignCenter,
+                             QStringLiteral("2"));
+        }
+    }
+}
+
+PickMarkers::PickMarkers(Controls& controls, const WorkflowState& state)
+    : controls_(controls), state_(state),
+      reference_(new PickRings(controls.picture(Ctl::Picture1))),
+      zone_(new PickRings(controls.picture(Ctl::Picture2))) {}
+
+void PickMarkers::follow() {
+    using K = PickRings::Kind;
+    const reg::PickedPoints& p = state_.picks;
+    std::vector<PickRings::Ring> reference, zone;
+    if (state_.zoneStep < 3) {
+        if (state_.refStep >= 2)
+            reference.push_back({{p.refX1, p.refY1}, K::Pivot});
+        if (state_.refStep >= 3)
+            reference.push_back({{p.refX2, p.refY2}, K::Second});
+        if (state_.zoneStep >= 2)
+            zone.push_back({{p.zoneX1, p.zoneY1}, K::Pivot});
+    }
+    reference_->setRings(std::move(reference));
+    zone_->setRings(std::move(zone));
+}
+
+void PickMarkers::clear() {
+    reference_->setRings({});
+    zone_->setRings({});
+}
+
+void PickMarkers::tellZoneOrder() {
+    if (controls_.isShown(Ctl::notice))
+        return;
+    if (state_.zoneStep == 1)
+        controls_.tell(QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à "
+                                      "la ville pivot, puis sur celui de la seconde ville."));
+    else if (state_.zoneStep == 2)
+        controls_.tell(QStringLiteral(
+            "Cliquez maintenant sur le point de la zone qui correspond à la seconde ville."));
+}

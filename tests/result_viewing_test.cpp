@@ -1,0 +1,297 @@
+#include "window_driver.h"
+
+#include "registration/result_figures.h"
+#include "registration/rotation_raster.h"
+#include "workflow/picture_size_notice.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+
+// A colour that names its canvas pixel: red and green the low bytes of x and y, blue their
+// high bits.
+QRgb coordinateColour(int x, int y) {
+    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8));
+}
+QPoint decode(QRgb c) {
+    return {qRed(c) | ((qBlue(c) >> 4) << 8), qGreen(c) | ((qBlue(c) & 0xF) << 8)};
+}
+
+class ResultViewingTest : public ::testing::Test {
+protected:
+    // The worked example through the example zone, to the "0" view.
+    void reachResult() {
+        d.reachZoneMarking();
+        d.click(Ctl::suite2);
+        d.clickViewport({300, 200});
+        d.clickViewport({340, 170});
+        ASSERT_TRUE(d.controls().isShown(Ctl::frame1));
+    }
+
+    // Every canvas shows its pixels' own coordinates.
+    void paintCoordinates() {
+        for (Ctl c : {Ctl::Picture3, Ctl::Picture10}) {
+            Surface& s = d.surface(c);
+            for (int y = 0; y < s.height(); ++y)
+                for (int x = 0; x < s.width(); ++x)
+                    s.pixels().setPixel(x, y, coordinateColour(x, y));
+            s.markChanged(QRect(0, 0, s.width(), s.height()));
+        }
+    }
+
+    ResultViewing& result() { return d.window->resultViewing(); }
+    QWidget* client() { return result().viewportClient(); }
+    QImage shown() { return client()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QString notice() { return static_cast<QLabel*>(d.controls().widget(Ctl::notice))->text(); }
+
+    // One notch of the wheel over a point of the viewport's client area, sent where a user's
+    // turn goes: to the box under the pointer.
+    void wheel(QPoint p, int notches) {
+        QWidget* target = client()->childAt(p);
+        ASSERT_NE(target, nullptr);
+        const QPointF local = target->mapFrom(client(), QPointF(p));
+        QWheelEvent event(local, target->mapToGlobal(local), {}, {0, 120 * notches}, Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        d.window->activateWindow();
+        QTest::keyClick(d.window->windowHandle(), k, mods);
+    }
+
+    WindowDriver d;
+};
+
+} // namespace
+
+// Each wheel step keeps the canvas pixel under the pointer; the loupe shows each canvas pixel
+// as a square of zoom x zoom screen pixels; back at x1 the view is the one before any zoom.
+TEST_F(ResultViewingTest, WheelZoomsAboutThePointerWithSquarePixels) {
+    reachResult();
+    paintCoordinates();
+    const QImage before = shown();
+    const struct {
+        QPoint at;
+        int notches;
+        int zoom;
+    } steps[] = {
+        {{100, 50}, 1, 2},   {{600, 400}, 1, 4}, {{3, 680}, 2, 16},   {{722, 0}, -1, 8},
+        {{361, 342}, 9, 16}, {{40, 600}, -2, 4}, {{500, 100}, -5, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "x" << s.zoom << " at " << s.at.x() << "," << s.at.y());
+        const QPoint under = decode(shown().pixel(s.at));
+        wheel(s.at, s.notches);
+        EXPECT_EQ(result().zoom(), s.zoom);
+        const QImage after = shown();
+        EXPECT_EQ(decode(after.pixel(s.at)), under);
+        EXPECT_EQ(result().canvasPixelAt(s.at), under);
+        // Along a row and a column, each canvas pixel fills z consecutive screen pixels.
+        for (int axis = 0; axis < 2; ++axis) {
+            const int length = axis == 0 ? after.width() : after.height();
+            int run = 0;
+            for (int i = 0; i + 1 < length; ++i) {
+                const QPoint a = decode(axis == 0 ? after.pixel(i, 300) : after.pixel(300, i));
+                const QPoint b =
+                    decode(axis == 0 ? after.pixel(i + 1, 300) : after.pixel(300, i + 1));
+                const int step = axis == 0 ? b.x() - a.x() : b.y() - a.y();
+                ++run;
+                ASSERT_TRUE(step == 0 || step == 1) << i;
+                if (step == 1) {
+                    ASSERT_LE(run, s.zoom) << i;
+                    run = 0;
+                }
+            }
+        }
+        for (int x = 0; x < after.width(); x += s.zoom) // no smoothing between pixels
+            ASSERT_EQ(after.pixel(x, 200), coordinateColour(decode(after.pixel(x, 200)).x(),
+                                                            decode(after.pixel(x, 200)).y()));
+    }
+
+    // Zooming in and out at one place returns to the very same view.
+    wheel({200, 300}, 3);
+    wheel({200, 300}, -3);
+    const QImage reframed = shown();
+    wheel({250, 120}, 1);
+    wheel({250, 120}, -1);
+    EXPECT_EQ(shown(), reframed);
+    d.controls().scrollBar(Ctl::HScroll1)->setValue(363);
+    d.controls().scrollBar(Ctl::VScroll1)->setValue(344);
+    wheel({200, 300}, 2);
+    wheel({200, 300}, -2);
+    EXPECT_EQ(shown(), before);
+}
+
+// The three views, the scroll bars and a new attempt all keep the loupe in step.
+TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
+    reachResult();
+    paintCoordinates();
+    wheel({300, 300}, 2);
+    ASSERT_EQ(result().zoom(), 4);
+    const QPoint under = decode(shown().pixel(300, 300));
+
+    QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(result().zoom(), 4);
+    EXPECT_EQ(decode(shown().pixel(300, 300)), under); // the reference canvas, same place
+
+    d.controls().scrollBar(Ctl::HScroll1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 0));
+    key(Qt::Key_Down);
+    EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 34));
+    EXPECT_EQ(d.scrollState().prevVValue, 344 + 34);
+    key(Qt::Key_Left);
+    key(Qt::Key_Up);
+    EXPECT_EQ(decode(shown().pixel(300, 300)), under);
+
+    key(Qt::Key_Plus);
+    EXPECT_EQ(result().zoom(), 8);
+    key(Qt::Key_Minus);
+    key(Qt::Key_Minus);
+    EXPECT_EQ(result().zoom(), 2);
+    EXPECT_TRUE(notice().startsWith(QStringLiteral("Loupe ×2 — zone agrandie ×2,00")));
+
+    d.click(Ctl::newtest);
+    EXPECT_EQ(result().zoom(), 1);
+    EXPECT_TRUE(client()->findChild<QWidget*>(QStringLiteral("loupe"))->isHidden());
+    // Before a result, the wheel and the keys do nothing of the kind.
+    wheel({300, 300}, 1);
+    key(Qt::Key_Plus);
+    EXPECT_EQ(result().zoom(), 1);
+}
+
+TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {
+    reachResult();
+    wheel({400, 300}, 2);
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QImage copied =
+        QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(copied.size(), QSize(723, 685));
+    EXPECT_EQ(copied, shown());
+    EXPECT_TRUE(notice().startsWith(QStringLiteral("Vue copiée dans le presse-papiers")));
+
+    QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("correspondance.png"));
+    // Answered once it is up: the key press reaches the window after pending timers.
+    QTimer poll;
+    bool answered = false;
+    poll.callOnTimeout([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        answered = true;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1),
+                  QStringLiteral("correspondance.png"));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(10);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(answered);
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(1454, 1378));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), d.surface(Ctl::Picture7).image());
+    EXPECT_EQ(notice(),
+              QStringLiteral("Image enregistrée : correspondance.png (1454 × 1378 pixels)."));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"correspondance.png"});
+}
+
+// Places where no file can be written, even by root: the failure is said and nothing is left.
+TEST_F(ResultViewingTest, SaveThatCannotWriteSaysSoAndLeavesNothing) {
+    reachResult();
+    QTemporaryDir dir;
+    QFile plain(dir.filePath(QStringLiteral("fichier")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString& path : {QStringLiteral("/proc/correspondance.png"),
+                                dir.filePath(QStringLiteral("fichier/correspondance.png")),
+                                dir.filePath(QStringLiteral("absent/correspondance.png"))}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(result().saveCanvas(path));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(notice().startsWith(QStringLiteral("L'image n'a pas pu être enregistrée")));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"fichier"});
+    EXPECT_TRUE(QDir(QStringLiteral("/proc")).entryList({"*.png"}).isEmpty());
+}
+
+// Rings mark the picks over the maps but never reach a picture: the turned reference map is
+// the one computed from the untouched shipped map.
+TEST_F(ResultViewingTest, RingsMarkThePicksWithoutTouchingAPicture) {
+    const QImage shipped = d.surface(Ctl::Picture1).image().copy();
+    PickMarkers& markers = d.window->pickMarkers();
+    d.click(Ctl::suite1);
+    d.clickViewport({100, 100});
+    ASSERT_EQ(markers.referenceRings()->rings().size(), 1u);
+    const QImage withRing =
+        d.controls().picture(Ctl::Picture1)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(withRing.pixel(110, 100), shipped.pixel(110, 100)); // the ring, 10 pixels out
+    EXPECT_EQ(withRing.pixel(300, 300), shipped.pixel(300, 300));
+    EXPECT_EQ(d.surface(Ctl::Picture1).image(), shipped);
+
+    d.clickViewport({160, 180});
+    EXPECT_EQ(markers.referenceRings()->rings().size(), 2u);
+    d.click(Ctl::Command2);
+    d.click(Ctl::suite2);
+    EXPECT_EQ(notice(),
+              QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à la "
+                             "ville pivot, puis sur celui de la seconde ville."));
+    d.clickViewport({300, 200});
+    EXPECT_EQ(markers.zoneRings()->rings().size(), 1u);
+    EXPECT_EQ(notice(),
+              QStringLiteral("Cliquez maintenant sur le point de la zone qui correspond à "
+                             "la seconde ville."));
+    d.clickViewport({340, 170});
+    EXPECT_TRUE(markers.referenceRings()->rings().empty());
+    EXPECT_TRUE(markers.zoneRings()->rings().empty());
+
+    Surface map(727, 689, d.surface(Ctl::Picture1).background());
+    map.setPicture(d.surface(Ctl::Picture1).picture());
+    Surface work(1454, 1378, d.surface(Ctl::Picture4).background(), 2);
+    Surface turned(1454, 1378, d.surface(Ctl::Picture10).background());
+    reg::PixelState pixel;
+    ASSERT_TRUE(reg::rotateReference(map, work, turned, 100, 100,
+                                     d.window->registrationState().geometry.rotation, pixel,
+                                     [](int) { return true; }));
+    EXPECT_EQ(d.surface(Ctl::Picture10).image(), turned.image());
+}
+
+// The figures on the notice line at the reveal, with the ground size for the shipped map.
+TEST_F(ResultViewingTest, RevealTellsTheFiguresAndTheGestures) {
+    reachResult();
+    EXPECT_EQ(notice(), QStringLiteral("Zone agrandie ×2,00, tournée de 90,0° (sens antihoraire), "
+                                       "1 pixel de zone ≈ 3,4 km — molette : loupe, Ctrl+C : "
+                                       "copier, Ctrl+S : enregistrer"));
+}
+
+// Every new line fits the notice line, for the longest figures a result can have.
+TEST_F(ResultViewingTest, NoticesFitTheLine) {
+    auto* line = static_cast<QLabel*>(d.controls().widget(Ctl::notice));
+    const QString longest =
+        reg::scaleAndTurn(1.0 / 999.9, -179.9) + QStringLiteral(", ") + reg::groundPixel(9949.0);
+    const QString lines[] = {
+        longest + QStringLiteral(" — molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer"),
+        QStringLiteral("Loupe ×16 — ") + longest +
+            QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer"),
+        pictureSizeNotice({10000, 10000}),
+        pictureSizeNotice({1, 1}),
+        pictureSizeNotice({10000, 1}),
+        QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à la ville pivot, "
+                       "puis sur celui de la seconde ville."),
+        QStringLiteral("L'image n'a pas pu être enregistrée ici (dossier protégé ou disque "
+                       "plein) : choisissez un autre dossier."),
+    };
+    for (const QString& text : lines)
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(text), line->contentsRect().width())
+            << text.toStdString();
+}

@@ -143,6 +143,8 @@ TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
 
     d.controls().scrollBar(Ctl::HScroll1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 0));
+    // Arrows on the option just clicked would move to another view; elsewhere they pan.
+    d.controls().widget(Ctl::Option5)->clearFocus();
     key(Qt::Key_Down);
     EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 34));
     EXPECT_EQ(d.scrollState().prevVValue, 344 + 34);

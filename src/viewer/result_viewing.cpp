@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -227,6 +228,12 @@ bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // On a view option the arrows keep their role of moving to the next view: the options
+        // not chosen take no Tab focus, so this is the keyboard's way to them.
+        const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                           key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+        if (arrow && qobject_cast<QRadioButton*>(widget))
+            return false;
         return handleKey(key->key(), key->matches(QKeySequence::Copy),
                          key->matches(QKeySequence::Save));
     }

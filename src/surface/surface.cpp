@@ -51,9 +51,18 @@ void nearestMap(std::vector<int>& map, int count, double origin, double scale, i
 } // namespace
 
 Surface::Surface(int width, int height, BgrColour background, int drawWidth)
-    : image_(width, height, QImage::Format_RGB32), background_(background) {
+    : width_(width), height_(height), background_(background) {
     setDrawWidth(drawWidth);
+}
+
+void Surface::fillBlank() const {
+    image_ = QImage(width_, height_, QImage::Format_RGB32);
     image_.fill(toQRgb(background_));
+    if (!picture_.isNull()) {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, picture_);
+    }
 }
 
 int Surface::pixelIndex(float coordinate) {
@@ -82,6 +91,7 @@ void Surface::setDrawWidth(int width) {
 }
 
 void Surface::stamp(int cx, int cy, QRgb colour) {
+    materialize();
     const int w = width(), h = height();
     for (const Span& s : pen_) {
         const int y = cy + s.dy;
@@ -109,8 +119,7 @@ void Surface::line(float x1, float y1, float x2, float y2, BgrColour colour) {
     // Only the part that can reach the area matters; clipping first bounds the loop.
     const double margin = drawWidth_ + 2;
     double ax = x1, ay = y1, bx = x2, by = y2;
-    if (!clipSegment(ax, ay, bx, by, -margin, -margin, width() - 1 + margin,
-                     height() - 1 + margin))
+    if (!clipSegment(ax, ay, bx, by, -margin, -margin, width() - 1 + margin, height() - 1 + margin))
         return;
     int px = pixelIndex(float(ax)), py = pixelIndex(float(ay));
     const int ex = pixelIndex(float(bx)), ey = pixelIndex(float(by));
@@ -142,17 +151,13 @@ BgrColour Surface::point(float x, float y) const {
     const int px = pixelIndex(x), py = pixelIndex(y);
     if (px < 0 || py < 0 || px >= width() || py >= height())
         return kNoColour;
+    materialize();
     return fromQRgb(image_.pixel(px, py));
 }
 
 void Surface::cls() {
-    image_.fill(toQRgb(background_));
-    if (!picture_.isNull()) {
-        QPainter painter(&image_);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(0, 0, picture_);
-    }
-    markChanged(image_.rect());
+    image_ = QImage();
+    markChanged(QRect(0, 0, width_, height_));
 }
 
 void Surface::setPicture(const QImage& picture) {
@@ -171,6 +176,13 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     const QImage src = source.format() == QImage::Format_RGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
+    if (op == RasterOp::Copy && x == 0.0f && y == 0.0f && width == float(width_) &&
+        height == float(height_) && src.width() == width_ && src.height() == height_) {
+        image_ = src; // every pixel replaced: share the source's until one side writes
+        markChanged(QRect(0, 0, width_, height_));
+        return;
+    }
+    materialize();
     std::vector<int> cols, rows;
     nearestMap(cols, this->width(), x, double(width) / src.width(), src.width());
     nearestMap(rows, this->height(), y, double(height) / src.height(), src.height());
@@ -179,8 +191,7 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
         return int(std::find_if(m.begin(), m.end(), [](int k) { return k >= 0; }) - m.begin());
     };
     const auto last = [](const std::vector<int>& m) {
-        return int(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int k) { return k >= 0; })) -
-               1;
+        return int(m.rend() - std::find_if(m.rbegin(), m.rend(), [](int k) { return k >= 0; })) - 1;
     };
     const int x0 = first(cols), x1 = last(cols), y0 = first(rows), y1 = last(rows);
     if (x0 > x1 || y0 > y1)
@@ -205,8 +216,12 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     markChanged(QRect(QPoint(x0, y0), QPoint(x1, y1)));
 }
 
-float Surface::scaleX(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
-float Surface::scaleY(float hundredthsOfMm) { return float(double(hundredthsOfMm) * 96.0 / 2540.0); }
+float Surface::scaleX(float hundredthsOfMm) {
+    return float(double(hundredthsOfMm) * 96.0 / 2540.0);
+}
+float Surface::scaleY(float hundredthsOfMm) {
+    return float(double(hundredthsOfMm) * 96.0 / 2540.0);
+}
 
 void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
     listener_ = std::move(listener);
@@ -214,5 +229,5 @@ void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
 
 void Surface::markChanged(const QRect& rect) {
     if (listener_)
-        listener_(rect.intersected(image_.rect()));
+        listener_(rect.intersected(QRect(0, 0, width_, height_)));
 }

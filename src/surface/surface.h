@@ -29,8 +29,8 @@ public:
 
     Surface(int width, int height, BgrColour background, int drawWidth = 1);
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     BgrColour background() const { return background_; }
 
     // Pen width for later dots and lines; kept until set again. Values below 1 count as 1.
@@ -48,7 +48,10 @@ public:
     void cls();
 
     // A snapshot of the whole persistent image, Format_RGB32 (shares data until written).
-    const QImage& image() const { return image_; }
+    const QImage& image() const {
+        materialize();
+        return image_;
+    }
 
     // Makes `picture` the box's picture at its natural size from the top-left corner: a larger
     // one is cut at the right and bottom, a smaller one leaves background; transparent pixels
@@ -57,10 +60,12 @@ public:
     const QImage& picture() const { return picture_; }
 
     // Paints `source` with its top-left corner at (x, y), at natural size or stretched to
-    // width x height. Stretching takes the nearest source pixel: destination pixel p shows
-    // source column k = floor((p - x) / sx + 0.5), sx = width / source width, when 0 <= k < source
-    // width (rows alike). So source pixel k lands on x + k * sx. Copy replaces the pixel; And
-    // stores destination AND source, bit by bit. A width or height <= 0 paints nothing.
+    // width x height. A source of the surface's own size painted whole at (0, 0) is shared,
+    // not copied: the surface still changes on its own afterwards. Stretching takes the nearest
+    // source pixel: destination pixel p shows source column k = floor((p - x) / sx + 0.5), sx =
+    // width / source width, when 0 <= k < source width (rows alike). So source pixel k lands on x +
+    // k * sx. Copy replaces the pixel; And stores destination AND source, bit by bit. A width or
+    // height <= 0 paints nothing.
     void paintPicture(const QImage& source, float x, float y, RasterOp op = RasterOp::Copy);
     void paintPicture(const QImage& source, float x, float y, float width, float height,
                       RasterOp op = RasterOp::Copy);
@@ -73,7 +78,10 @@ public:
     void setChangeListener(std::function<void(const QRect&)> listener);
 
     // Direct pixel access for loops that write many dots; call markChanged() afterwards.
-    QImage& pixels() { return image_; }
+    QImage& pixels() {
+        materialize();
+        return image_;
+    }
     void markChanged(const QRect& rect);
 
     // The pixel a coordinate addresses (see the contract above).
@@ -84,8 +92,16 @@ private:
         int dy, x0, x1;
     };
     void stamp(int cx, int cy, QRgb colour);
+    // Builds the image when it is first needed: a blank surface keeps no pixels, so the large
+    // canvases cost nothing until a run draws on them.
+    void materialize() const {
+        if (image_.isNull())
+            fillBlank();
+    }
+    void fillBlank() const;
 
-    QImage image_;
+    int width_, height_;
+    mutable QImage image_; // null while blank: the picture over the background
     QImage picture_;
     BgrColour background_;
     int drawWidth_ = 1;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace reg {
 
@@ -162,27 +163,26 @@ private:
 
         std::int64_t x = fixed(x0 + t.s * first), y = fixed(y0 + t.c * first);
         const std::int64_t stepX = fixed(t.s), stepY = fixed(t.c);
-        const QRgb* in = mapPixels_ + (readY + first) * mapStride_ + readX;
-        const qsizetype mapStride = mapStride_;
+        const QRgb* in = column(readX) + readY + first;
         int i = first;
-        for (; i < inFirst; ++i, x += stepX, y += stepY, in += mapStride)
+        for (; i < inFirst; ++i, x += stepX, y += stepY, ++in)
             checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
 
         // The interior, with everything it needs in locals.
         QRgb* const pixels = pixels_;
         const qsizetype stride = stride_, corner = (kShiftPixels + 1) * (stride + 1);
         const std::uint64_t margin = margin_;
-        for (; i < inLast; ++i, x += stepX, y += stepY, in += mapStride) {
+        for (; i < inLast; ++i, x += stepX, y += stepY, ++in) {
             if (nearBoundary(x, margin) || nearBoundary(y, margin)) {
                 literalPixel({readX, readY + i, dx, dy + i});
                 continue;
             }
             QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
-            const QRgb colour = *in | 0xFF000000u;
+            const QRgb colour = *in;
             top[0] = top[1] = top[stride] = top[stride + 1] = colour;
         }
 
-        for (; i < last; ++i, x += stepX, y += stepY, in += mapStride)
+        for (; i < last; ++i, x += stepX, y += stepY, ++in)
             checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
     }
 
@@ -200,7 +200,7 @@ private:
         if (nearBoundary(x, margin_) || nearBoundary(y, margin_))
             literalPixel(p);
         else
-            dot(ix - kShiftPixels, iy - kShiftPixels, colour | 0xFF000000u);
+            dot(ix - kShiftPixels, iy - kShiftPixels, colour);
     }
 
     // The pivot column's first pixel when the pivot is on row 0: its row offset is 0, so it
@@ -227,6 +227,23 @@ private:
                 toQRgb(scratch_.pixelColor));
     }
 
+    // The loop reads down the map's columns; copying a band of columns at a time into column
+    // order keeps those reads on whole cache lines (reading the map down its columns directly
+    // waits on a cache miss per pixel). The band holds the colours a dot draws.
+    const QRgb* column(int x) {
+        const int band = x / kBandColumns, height = map_.height();
+        if (band != loadedBand_) {
+            const int x0 = band * kBandColumns, count = std::min(kBandColumns, map_.width() - x0);
+            for (int y = 0; y < height; ++y) {
+                const QRgb* row = mapPixels_ + y * mapStride_ + x0;
+                for (int i = 0; i < count; ++i)
+                    band_[qsizetype(i) * height + y] = row[i] | 0xFF000000u;
+            }
+            loadedBand_ = band;
+        }
+        return band_.get() + qsizetype(x % kBandColumns) * height;
+    }
+
     void remember(const Pixel& p) {
         hasLast_ = true;
         last_ = p;
@@ -248,7 +265,11 @@ private:
     const qsizetype stride_;
     const int width_, height_;
     const std::uint64_t margin_; // in units of 2^-32 pixel
-    Turn turns_[3];      // by quadrant: k = 0 (dx > 0, dy < 0), 1 (dx < 0), 2 (dx > 0, dy > 0)
+    Turn turns_[3]; // by quadrant: k = 0 (dx > 0, dy < 0), 1 (dx < 0), 2 (dx > 0, dy > 0)
+    static constexpr int kBandColumns = 16;
+    const std::unique_ptr<QRgb[]> band_ =
+        std::make_unique_for_overwrite<QRgb[]>(std::size_t(kBandColumns) * map_.height());
+    int loadedBand_ = -1;
     PixelState scratch_; // literal pixels computed here; the run's state is settled at the end
     bool hasLast_ = false;
     Pixel last_ = {};

@@ -17,14 +17,14 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <thread>
-#include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -64,8 +64,8 @@ unsigned long screenColour(Display* display, Window window, int x, int y) {
     Window child;
     int rx = 0, ry = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rx, ry, 1, 1, AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), rx, ry, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return ~0ul;
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 // Coordinates further out than this cannot address a pixel of any surface; clamping them
@@ -55,7 +56,19 @@ Surface::Surface(int width, int height, BgrColour background, int drawWidth)
     setDrawWidth(drawWidth);
 }
 
+void Surface::loadPicture() const {
+    if (pendingPicture_)
+        picture_ = std::exchange(pendingPicture_, nullptr)();
+}
+
 void Surface::fillBlank() const {
+    loadPicture();
+    // A picture that covers the whole surface with opaque pixels is the image itself: share it.
+    if (picture_.format() == QImage::Format_RGB32 && picture_.width() == width_ &&
+        picture_.height() == height_) {
+        image_ = picture_;
+        return;
+    }
     image_ = QImage(width_, height_, QImage::Format_RGB32);
     image_.fill(toQRgb(background_));
     if (!picture_.isNull()) {
@@ -161,7 +174,14 @@ void Surface::cls() {
 }
 
 void Surface::setPicture(const QImage& picture) {
+    pendingPicture_ = nullptr;
     picture_ = picture;
+    cls();
+}
+
+void Surface::setPictureLater(std::function<QImage()> load) {
+    picture_ = QImage();
+    pendingPicture_ = std::move(load);
     cls();
 }
 

@@ -57,7 +57,12 @@ public:
     // one is cut at the right and bottom, a smaller one leaves background; transparent pixels
     // show the background. A null image removes the picture. Earlier drawings are erased.
     void setPicture(const QImage& picture);
-    const QImage& picture() const { return picture_; }
+    // The same, with the picture made by `load` only when the surface is first looked at.
+    void setPictureLater(std::function<QImage()> load);
+    const QImage& picture() const {
+        loadPicture();
+        return picture_;
+    }
 
     // Paints `source` with its top-left corner at (x, y), at natural size or stretched to
     // width x height. A source of the surface's own size painted whole at (0, 0) is shared,
@@ -99,10 +104,12 @@ private:
             fillBlank();
     }
     void fillBlank() const;
+    void loadPicture() const;
 
     int width_, height_;
     mutable QImage image_; // null while blank: the picture over the background
-    QImage picture_;
+    mutable QImage picture_;
+    mutable std::function<QImage()> pendingPicture_;
     BgrColour background_;
     int drawWidth_ = 1;
     std::vector<Span> pen_; // rows of the current dot shape, relative to its centre pixel

@@ -61,8 +61,9 @@ package: build
 bench:
 	@scripts/install-deps.sh bench
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNORVANE_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target norvane-bench
+	@cmake --build build-bench -j $(JOBS) --target norvane-bench norvane-zone xprobe empty-window
 	@QT_QPA_PLATFORM=offscreen build-bench/bench/norvane-bench
+	@bench/feel.sh build-bench
 
 format:
 	@scripts/install-deps.sh format

@@ -1,5 +1,6 @@
-// The rotation raster against OpenCV's nearest-neighbour warpAffine of the same map onto the
-// same canvas with the same turn about the same pivot. The entry point of every benchmark.
+// The rotation raster against OpenCV's nearest-neighbour warpAffine, on one thread, of the same
+// map onto the same canvas with the same turn about the same pivot. The entry point of every
+// benchmark.
 
 #include "registration/canvas_geometry.h"
 #include "registration/rotation_raster.h"
@@ -10,6 +11,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -39,75 +42,121 @@ QImage randomMap() {
     return map;
 }
 
-void BM_RotationRaster(benchmark::State& state) {
-    const Setting& s = kSettings[state.range(0)];
-    Surface map(reg::kMapWidth, reg::kMapHeight, bgr(255, 255, 255));
-    map.setPicture(randomMap());
-    Surface work(reg::kCanvasWidth, reg::kCanvasHeight, kBackground, 2);
-    Surface result(reg::kCanvasWidth, reg::kCanvasHeight, kBackground, 2);
-    reg::PixelState pixel;
-    for (auto _ : state) {
-        reg::rotateReference(map, work, result, s.refX1, s.refY1, s.rotation, pixel, {});
-        benchmark::DoNotOptimize(result.image().constBits());
+// The two contenders for one setting, each drawing the whole canvas once per call.
+class Contest {
+public:
+    explicit Contest(const Setting& s) : s_(s) {
+        map_.setPicture(randomMap());
+        picture_ = randomMap();
+        cvMap_ = cv::Mat(picture_.height(), picture_.width(), CV_8UC4,
+                         const_cast<uchar*>(picture_.constBits()), size_t(picture_.bytesPerLine()));
+        cvCanvas_ = cv::Mat(reg::kCanvasHeight, reg::kCanvasWidth, CV_8UC4);
+        // Turn clockwise on the screen about the pivot, then move the pivot to the canvas centre.
+        const double r = s.rotation * M_PI / 180.0, c = std::cos(r), n = std::sin(r);
+        turn_ = cv::Matx23d(c, -n, reg::kMapWidth - c * s.refX1 + n * s.refY1, //
+                            n, c, reg::kMapHeight - n * s.refX1 - c * s.refY1);
+        raster(); // first touches of every buffer, outside the measurements
+        warpAffine();
     }
+
+    // Seconds of one raster call. The result canvas lets go of the pixels it shares with the
+    // work canvas beforehand, as the window's next attempt does, so no call pays for a copy.
+    double raster() {
+        result_.cls();
+        const auto start = Clock::now();
+        reg::rotateReference(map_, work_, result_, s_.refX1, s_.refY1, s_.rotation, pixel_, {});
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(result_.image().constBits());
+        return std::chrono::duration<double>(end - start).count();
+    }
+
+    double warpAffine() {
+        const auto start = Clock::now();
+        cv::warpAffine(cvMap_, cvCanvas_, turn_, cvCanvas_.size(), cv::INTER_NEAREST,
+                       cv::BORDER_CONSTANT, cv::Scalar(243, 220, 172, 255));
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(cvCanvas_.data);
+        return std::chrono::duration<double>(end - start).count();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Setting s_;
+    Surface map_{reg::kMapWidth, reg::kMapHeight, bgr(255, 255, 255)};
+    Surface work_{reg::kCanvasWidth, reg::kCanvasHeight, kBackground, 2};
+    Surface result_{reg::kCanvasWidth, reg::kCanvasHeight, kBackground, 2};
+    reg::PixelState pixel_;
+    QImage picture_;
+    cv::Mat cvMap_, cvCanvas_;
+    cv::Matx23d turn_;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_WarpAffineNearest(benchmark::State& state) {
-    const Setting& s = kSettings[state.range(0)];
-    const QImage picture = randomMap();
-    const cv::Mat map(picture.height(), picture.width(), CV_8UC4,
-                      const_cast<uchar*>(picture.constBits()), size_t(picture.bytesPerLine()));
-    cv::Mat canvas(reg::kCanvasHeight, reg::kCanvasWidth, CV_8UC4);
-    // Turn clockwise on the screen about the pivot, then move the pivot to the canvas centre.
-    const double r = s.rotation * M_PI / 180.0, c = std::cos(r), n = std::sin(r);
-    const cv::Matx23d turn(c, -n, reg::kMapWidth - c * s.refX1 + n * s.refY1, //
-                           n, c, reg::kMapHeight - n * s.refX1 - c * s.refY1);
-    const cv::Scalar background(243, 220, 172, 255);
+constexpr int kPairs = 41;
+
+// The raster and warpAffine in pairs, one right after the other, the order alternating from
+// pair to pair, so a change in the machine's load falls on both. Reports the median time of
+// each and the median of the per-pair ratios raster / warpAffine.
+void BM_RasterVsWarpAffine(benchmark::State& state) {
+    cv::setNumThreads(1);
+    Contest contest(kSettings[state.range(0)]);
+    std::vector<double> raster, warp, ratio;
     for (auto _ : state) {
-        cv::warpAffine(map, canvas, turn, canvas.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                       background);
-        benchmark::DoNotOptimize(canvas.data);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            double r, w;
+            if (pair % 2) {
+                w = contest.warpAffine();
+                r = contest.raster();
+            } else {
+                r = contest.raster();
+                w = contest.warpAffine();
+            }
+            raster.push_back(r);
+            warp.push_back(w);
+            ratio.push_back(r / w);
+            state.SetIterationTime(r);
+        }
     }
+    state.counters["raster_ms"] = median(raster) * 1e3;
+    state.counters["warp_ms"] = median(warp) * 1e3;
+    state.counters["pairs"] = double(ratio.size());
+    state.counters["ratio"] = median(ratio);
 }
 
-// Medians of several repetitions: the machine may be shared, so single runs are noisy.
-BENCHMARK(BM_RotationRaster)
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_WarpAffineNearest)
-    ->DenseRange(0, 4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RasterVsWarpAffine)
+    ->DenseRange(0, std::size(kSettings) - 1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// Sums the median real time per run of each family over its settings, then prints the ratio.
+// Prints the median ratio of every setting, and the largest, under the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            const double seconds = run.real_accumulated_time / double(run.iterations);
-            const bool raster = run.benchmark_name().rfind("BM_RotationRaster", 0) == 0;
-            totals_[raster ? 0 : 1] += seconds;
-        }
+        for (const Run& run : runs)
+            if (const auto it = run.counters.find("ratio"); it != run.counters.end())
+                ratios_.push_back(it->second.value);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (totals_[0] > 0 && totals_[1] > 0)
-            std::printf("\nmedian per run, summed over %zu settings: raster %.3f ms, "
-                        "warpAffine %.3f ms; ratio raster / warpAffine = %.2f\n",
-                        std::size(kSettings), totals_[0] * 1e3, totals_[1] * 1e3,
-                        totals_[0] / totals_[1]);
+        if (ratios_.empty())
+            return;
+        std::printf("\nraster / warpAffine (one thread), median of %d interleaved pairs per "
+                    "setting:",
+                    kPairs);
+        for (double r : ratios_)
+            std::printf(" %.2f", r);
+        std::printf("; largest %.2f\n", *std::max_element(ratios_.begin(), ratios_.end()));
     }
 
 private:
-    double totals_[2] = {0, 0};
+    std::vector<double> ratios_;
 };
 
 } // namespace

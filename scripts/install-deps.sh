@@ -6,7 +6,7 @@ set -euo pipefail
 base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
       libgtest-dev libgmock-dev fonts-liberation
       xvfb xauth xdotool xclip x11-utils imagemagick dpkg-dev desktop-file-utils lintian appstream)
-bench=(libbenchmark-dev libopencv-dev)
+bench=(libbenchmark-dev libopencv-dev libxtst-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)
 format=(clang-format)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 bool displayAvailable() {
@@ -23,6 +24,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     preferFrenchLocale();
+    // The result canvases are 8 MB each and are created again for every attempt. Above this
+    // size the allocator would map fresh pages each time, and first touches of those pages
+    // take several times the rest of the run; below it, the freed canvases' memory is reused.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QApplication app(argc, argv);
     setUpApplication(app);
 

@@ -386,3 +386,23 @@ TEST(RasterFastPath, RejectsARotationThatIsNotANumberBeforeDrawing) {
     EXPECT_EQ(c.work.image(), before);
     EXPECT_TRUE(c.progress.empty());
 }
+
+TEST(RasterFastPath, MatchesTheLiteralLoopForRotationsFarOutsideWhatPicksGive) {
+    // The literal loop rounds the turned angle of every pixel; far out its dots move by more
+    // than the fast path's rounding margin, so those rotations must still come out the same.
+    Canvases fast, literal;
+    for (Canvases* c : {&fast, &literal})
+        fillCoded(c->map);
+    const struct {
+        int refX1, refY1;
+        double rotation;
+    } cases[] = {{363, 344, 3.7e11}, {100, 600, -2.9e12},  {700, 20, 1.3e15},
+                 {5, 5, 1e300},      {363, 344, 999999.7}, {420, 17, -1e6 - 0.5}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.refX1 << ", " << k.refY1 << ", " << k.rotation);
+        ASSERT_TRUE(fast.rotate(i16(k.refX1), i16(k.refY1), k.rotation));
+        ASSERT_TRUE(literal.rotate(i16(k.refX1), i16(k.refY1), k.rotation, true));
+        ASSERT_EQ(differingPixels(fast.work.image(), literal.work.image()), 0);
+        expectSameState(fast.state, literal.state);
+    }
+}

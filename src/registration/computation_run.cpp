@@ -6,13 +6,43 @@
 #include "workflow/workflow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QProgressBar>
+#include <QWindow>
 
 namespace {
 
 const QString kRunFailed = QStringLiteral(
     "Le calcul n'a pas pu aboutir avec ces points : choisissez de nouveau les deux points de la "
     "zone.");
+// The bar takes every column's value, but each repaint of it is a synchronous paint and flush
+// of the window: it is repainted at most once per frame, at 60 frames a second.
+class PacedBar {
+public:
+    explicit PacedBar(QProgressBar* bar) : bar_(bar) {
+        bar_->setUpdatesEnabled(false);
+        sincePaint_.start(); // the bar has just been painted with the run's first value
+    }
+    ~PacedBar() { bar_->setUpdatesEnabled(true); }
+    PacedBar(const PacedBar&) = delete;
+    PacedBar& operator=(const PacedBar&) = delete;
+
+    void setValue(int value) {
+        bar_->setValue(value);
+        if (sincePaint_.nsecsElapsed() < kFrameNs)
+            return;
+        bar_->setUpdatesEnabled(true);
+        bar_->repaint();
+        bar_->setUpdatesEnabled(false);
+        sincePaint_.start();
+    }
+
+private:
+    static constexpr qint64 kFrameNs = 1'000'000'000 / 60;
+    QProgressBar* bar_;
+    QElapsedTimer sincePaint_;
+};
 } // namespace
 
 ComputationRun::ComputationRun(Controls& controls, WorkflowState& workflow,
@@ -48,11 +78,12 @@ void ComputationRun::run() {
         controls_.widget(Ctl::patience)->repaint();
 
         try {
+            PacedBar paced(bar);
             completed = reg::rotateReference(
                 controls_.surface(Ctl::Picture1), controls_.surface(Ctl::Picture4),
                 controls_.surface(Ctl::Picture10), picks.refX1, picks.refY1, geometry.rotation,
-                registration_.pixel, [this, bar](int progress) {
-                    bar->setValue(progress);
+                registration_.pixel, [this, &paced](int progress) {
+                    paced.setValue(progress);
                     QCoreApplication::processEvents();
                     return !stopRequested_;
                 });
@@ -68,6 +99,23 @@ void ComputationRun::run() {
     else if (completed)
         reveal();
     running_ = false;
+}
+
+void ComputationRun::prepare() {
+    if (prepared_)
+        return;
+    prepared_ = true;
+    // The platform loads a cursor shape the first time a window takes it, and keeps it.
+    QWindow probe;
+    probe.create();
+    probe.setCursor(Qt::WaitCursor);
+    // Drawing the hidden controls once, off the screen, loads their pixmaps and glyphs.
+    for (Ctl id :
+         {Ctl::pb, Ctl::patience, Ctl::newtest, Ctl::frame1, Ctl::HScroll1, Ctl::VScroll1}) {
+        QWidget* w = controls_.widget(id);
+        QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+        w->render(&image);
+    }
 }
 
 void ComputationRun::reveal() {

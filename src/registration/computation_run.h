@@ -27,6 +27,9 @@ public:
     bool running() const { return running_; }
     // Stops a run at its next yield (the window is closing); nothing is revealed.
     void stop() { stopRequested_ = true; }
+    // Loads, once, what the busy display and the reveal first paint with (the wait cursor, the
+    // style's pixmaps, the fonts of the hidden controls), so that the run does not wait on them.
+    void prepare();
 
 private:
     void busyDisplayOn();
@@ -40,4 +43,5 @@ private:
     Viewer& viewer_;
     bool running_ = false;
     bool stopRequested_ = false;
+    bool prepared_ = false;
 };

@@ -4,13 +4,10 @@
 #include "registration/quadrant_angle.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <thread>
 
 namespace reg {
 
@@ -44,27 +41,13 @@ void requireFinite(double rotation) {
 //   x = 727 + c * dx + s * dy,   y = 689 - s * dx + c * dy.
 // That position agrees with the literal one to about 1e-12 pixel, so it addresses the same pixel
 // unless it lies within a margin of a half-integer (where the literal single-precision
-// conversion may round either way); those pixels, rare, are computed literally.
-//
-// Two threads share the work by canvas columns: each goes through every pass in loop order but
-// draws only the dots, or parts of dots, that fall in its own columns. Every canvas pixel is
-// thus written by one thread, in the literal order, and ends with the same dot.
+// conversion may round either way); those pixels, rare, are computed literally. The literal
+// loop's own rounding of the turned angle grows with the rotation: beyond kFastRotationLimit
+// degrees either way the literal loop draws instead.
+constexpr double kFastRotationLimit = 1e6;
 
 struct Turn {
     double c, s;
-};
-
-// What both threads read; nothing in it changes during the run.
-struct Setup {
-    const Surface& map;
-    int refX1, refY1;
-    double rotation;
-    double startAngle; // the pixel angle before the run, carried into a first pixel with dy 0
-    QRgb* pixels;      // the work canvas
-    qsizetype stride;
-    int width, height;
-    std::uint64_t margin; // in units of 2^-32 pixel
-    Turn turns[3];        // by quadrant: k = 0 (dx > 0, dy < 0), 1 (dx < 0), 2 (dx > 0, dy > 0)
 };
 
 // How close to a half-integer a position may come before its pixel is computed literally:
@@ -83,35 +66,18 @@ std::int64_t fixed(double value) {
     return std::llround(value * kOne);
 }
 
-Setup makeSetup(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
-                const PixelState& state) {
-    Setup s{map,
-            refX1,
-            refY1,
-            rotation,
-            state.pixelAngle,
-            reinterpret_cast<QRgb*>(canvas.pixels().bits()),
-            canvas.image().bytesPerLine() / 4,
-            canvas.width(),
-            canvas.height(),
-            std::uint64_t(std::ceil(marginFor(canvas.width(), canvas.height()) * kOne)),
-            {}};
-    num::FpStatus status;
-    for (int k = 0; k < 3; ++k) {
-        const double phi = num::kPi * (180.0 * k - rotation) / 180.0;
-        const double sign = k == 1 ? -1.0 : 1.0;
-        s.turns[k] = {sign * std::cos(phi), sign * std::sin(phi)};
+// Narrows [first, last) to the rows i where a + b * i stays within [lo, hi].
+void keepWithin(double a, double b, double lo, double hi, int& first, int& last) {
+    if (b == 0.0) {
+        if (a < lo || a > hi)
+            last = first;
+        return;
     }
-    status.check("rotation");
-    return s;
-}
-
-// The canvas column where the map's centre lands: half the map falls on each side of it.
-int splitColumn(const Setup& s) {
-    const Turn& t = s.turns[0];
-    const double x =
-        kMapWidth + t.c * (s.map.width() / 2.0 - s.refX1) + t.s * (s.map.height() / 2.0 - s.refY1);
-    return int(std::clamp(x, 0.0, double(s.width)));
+    double from = (lo - a) / b, to = (hi - a) / b;
+    if (b < 0.0)
+        std::swap(from, to);
+    first = std::max(first, int(std::ceil(std::clamp(from, -1.0, 1e6))));
+    last = std::min(last, int(std::floor(std::clamp(to, -1.0, 1e6))) + 1);
 }
 
 // A pixel of the loop: where it was read and its offset after the tie-break.
@@ -119,54 +85,60 @@ struct Pixel {
     int readX, readY, dx, dy;
 };
 
-// Fills `state` literally for one pixel, its colour included, and returns the dot position.
-DotPosition evaluate(const Setup& s, const Pixel& p, PixelState& state) {
-    state.pixelColor = s.map.point(float(p.readX), float(p.readY));
-    return placePixel(i16(s.refX1 + p.dx), i16(s.refY1 + p.dy), i16(s.refX1), i16(s.refY1),
-                      s.rotation, state);
-}
-
-// One thread's share: every pass in loop order, drawing only in canvas columns [left, right).
-class BandWorker {
+class FastRaster {
 public:
-    BandWorker(const Setup& setup, int left, int right)
-        : s_(setup), left_(left), right_(right),
-          band_(std::make_unique_for_overwrite<QRgb[]>(std::size_t(kBandColumns) *
-                                                       setup.map.height())) {
-        scratch_.pixelAngle = setup.startAngle;
+    FastRaster(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
+               double startAngle)
+        : map_(map), mapPixels_(reinterpret_cast<const QRgb*>(map.image().constBits())),
+          mapStride_(map.image().bytesPerLine() / 4), refX1_(refX1), refY1_(refY1),
+          rotation_(rotation), pixels_(reinterpret_cast<QRgb*>(canvas.pixels().bits())),
+          stride_(canvas.image().bytesPerLine() / 4), width_(canvas.width()),
+          height_(canvas.height()),
+          margin_(std::uint64_t(std::ceil(marginFor(width_, height_) * kOne))) {
+        scratch_.pixelAngle = startAngle;
+        num::FpStatus status;
+        for (int k = 0; k < 3; ++k) {
+            const double phi = num::kPi * (180.0 * k - rotation) / 180.0;
+            const double sign = k == 1 ? -1.0 : 1.0;
+            turns_[k] = {sign * std::cos(phi), sign * std::sin(phi)};
+        }
+        status.check("rotation");
     }
 
     // One pass of the outer loop; `srcX` enters as the loop counter at its start and leaves as
     // the counter at its end.
     void drawPass(int& srcX) {
-        if (srcX != s_.refX1) {
-            rows(srcX, srcX - s_.refX1, 0);
+        if (srcX != refX1_) {
+            rows(srcX, srcX - refX1_, 0);
             return;
         }
         // The pivot column: its first row moves the column counter one right.
         const int readX = srcX++;
-        if (s_.refY1 == 0)
+        if (refY1_ == 0)
             pivotCorner(readX);
         else
-            span(readX, 0, 1, 1, -s_.refY1);
+            span(readX, 0, 1, 1, -refY1_);
         rows(srcX, 1, 1);
     }
 
-    // The last pixel the loop has computed, if any.
-    const Pixel* last() const { return hasLast_ ? &last_ : nullptr; }
+    // Leaves `state` as the literal loop does after the last pixel computed.
+    void settle(PixelState& state) {
+        if (hasLast_)
+            evaluate(last_, state);
+    }
 
 private:
     // Rows firstRow..688 of a column pass: those above the pivot row, the pivot row drawn one
     // row lower, then those below from refY1 + 2 on.
     void rows(int readX, int dx, int firstRow) {
-        const int aboveEnd = std::clamp(s_.refY1, firstRow, kMapHeight);
-        span(readX, firstRow, aboveEnd - firstRow, dx, firstRow - s_.refY1);
+        const int aboveEnd = std::clamp(refY1_, firstRow, kMapHeight);
+        span(readX, firstRow, aboveEnd - firstRow, dx, firstRow - refY1_);
         int belowStart = aboveEnd;
-        if (s_.refY1 >= firstRow && s_.refY1 <= kLastRow) {
-            span(readX, s_.refY1, 1, dx, 1);
-            belowStart = s_.refY1 + 2;
+        if (refY1_ >= firstRow && refY1_ <= kLastRow) {
+            span(readX, refY1_, 1, dx, 1);
+            belowStart = refY1_ + 2;
         }
-        span(readX, belowStart, kMapHeight - belowStart, dx, belowStart - s_.refY1);
+        span(readX, belowStart, kMapHeight - belowStart, dx, belowStart - refY1_);
     }
 
     // `count` rows read from (readX, readY) on, drawn at offsets (dx, dy), (dx, dy + 1), ...
@@ -175,58 +147,101 @@ private:
         if (count <= 0)
             return;
         remember({readX, readY + count - 1, dx, dy + count - 1});
-        int first = std::max(0, -readY), last = std::min(count, s_.map.height() - readY);
-        if (readX < 0 || readX >= s_.map.width() || first >= last)
+        const int first = std::max(0, -readY), last = std::min(count, map_.height() - readY);
+        if (readX < 0 || readX >= map_.width() || first >= last)
             return;
-        const Turn& t = s_.turns[dx < 0 ? 1 : (dy < 0 ? 0 : 2)];
-        const double x0 = kMapWidth + t.c * dx + t.s * dy, y0 = kMapHeight - t.s * dx + t.c * dy;
-        // Only the rows whose dots may reach this thread's columns (two pixels to spare).
-        if (std::abs(t.s) > 1e-9) {
-            const double a = (left_ - 2 - x0) / t.s, b = (right_ + 2 - x0) / t.s;
-            first = std::max(first, int(std::floor(std::clamp(std::min(a, b), -1.0, 1e6))));
-            last = std::min(last, int(std::ceil(std::clamp(std::max(a, b), -1.0, 1e6))) + 1);
-        } else if (x0 < left_ - 2 || x0 > right_ + 2) {
-            return;
-        }
-        if (first >= last)
-            return;
-        std::int64_t x = fixed(x0 + kShift + t.s * first), y = fixed(y0 + kShift + t.c * first);
+        const Turn& t = turns_[dx < 0 ? 1 : (dy < 0 ? 0 : 2)];
+        const double x0 = kMapWidth + kShift + t.c * dx + t.s * dy;
+        const double y0 = kMapHeight + kShift - t.s * dx + t.c * dy;
+        // The rows whose whole dot lands on the canvas, half a pixel to spare: the addressed
+        // pixel + 2 runs from 3 to the size + 1.
+        int inFirst = first, inLast = last;
+        keepWithin(x0, t.s, 3.5, width_ + 1.5, inFirst, inLast);
+        keepWithin(y0, t.c, 3.5, height_ + 1.5, inFirst, inLast);
+        if (inFirst >= inLast)
+            inFirst = inLast = last;
+
+        std::int64_t x = fixed(x0 + t.s * first), y = fixed(y0 + t.c * first);
         const std::int64_t stepX = fixed(t.s), stepY = fixed(t.c);
         const QRgb* in = column(readX) + readY + first;
-        for (int i = first; i < last; ++i, x += stepX, y += stepY, ++in) {
-            const int ix = int(x >> 32), iy = int(y >> 32);
-            // Beyond these bounds the dot misses this thread's columns whichever way it rounds.
-            if (unsigned(ix - left_ - 1) > unsigned(right_ - left_ + 2) ||
-                unsigned(iy - 1) > unsigned(s_.height + 2))
-                continue;
-            if (nearBoundary(x) || nearBoundary(y)) {
+        int i = first;
+        for (; i < inFirst; ++i, x += stepX, y += stepY, ++in)
+            checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
+
+        // The interior, with everything it needs in locals.
+        QRgb* const pixels = pixels_;
+        const qsizetype stride = stride_, corner = (kShiftPixels + 1) * (stride + 1);
+        const std::uint64_t margin = margin_;
+        for (; i < inLast; ++i, x += stepX, y += stepY, ++in) {
+            if (nearBoundary(x, margin) || nearBoundary(y, margin)) {
                 literalPixel({readX, readY + i, dx, dy + i});
                 continue;
             }
-            dot(ix - kShiftPixels, iy - kShiftPixels, *in);
+            QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
+            const QRgb colour = *in;
+            top[0] = top[1] = top[stride] = top[stride + 1] = colour;
         }
+
+        for (; i < last; ++i, x += stepX, y += stepY, ++in)
+            checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
     }
 
     // True when the fraction lies within the margin of 0 or 1 (a conservative single test).
-    bool nearBoundary(std::int64_t position) const {
-        return std::uint32_t(std::uint64_t(position) + s_.margin) < 2 * s_.margin;
+    static bool nearBoundary(std::int64_t position, std::uint64_t margin) {
+        return std::uint32_t(std::uint64_t(position) + margin) < 2 * margin;
+    }
+
+    // A pixel whose dot may fall partly or wholly off the canvas.
+    void checkedPixel(std::int64_t x, std::int64_t y, QRgb colour, const Pixel& p) {
+        const int ix = int(x >> 32), iy = int(y >> 32);
+        // Beyond these bounds the dot misses the canvas whichever way it rounds.
+        if (unsigned(ix - 1) > unsigned(width_ + 2) || unsigned(iy - 1) > unsigned(height_ + 2))
+            return;
+        if (nearBoundary(x, margin_) || nearBoundary(y, margin_))
+            literalPixel(p);
+        else
+            dot(ix - kShiftPixels, iy - kShiftPixels, colour);
     }
 
     // The pivot column's first pixel when the pivot is on row 0: its row offset is 0, so it
     // keeps the pixel angle of the pixel before it, which must first be the literal one.
     void pivotCorner(int readX) {
         if (hasLast_)
-            evaluate(s_, last_, scratch_);
+            evaluate(last_, scratch_);
         const Pixel corner{readX, 0, 1, 0};
         remember(corner);
         literalPixel(corner);
     }
 
+    // Fills `state` literally for one pixel, its colour included, and returns the dot position.
+    DotPosition evaluate(const Pixel& p, PixelState& state) const {
+        state.pixelColor = map_.point(float(p.readX), float(p.readY));
+        return placePixel(i16(refX1_ + p.dx), i16(refY1_ + p.dy), i16(refX1_), i16(refY1_),
+                          rotation_, state);
+    }
+
     void literalPixel(const Pixel& p) {
-        const DotPosition pos = evaluate(s_, p, scratch_);
+        const DotPosition pos = evaluate(p, scratch_);
         if (scratch_.pixelColor != kNoColour)
             dot(Surface::pixelIndex(pos.x), Surface::pixelIndex(pos.y),
                 toQRgb(scratch_.pixelColor));
+    }
+
+    // The loop reads down the map's columns; copying a band of columns at a time into column
+    // order keeps those reads on whole cache lines (reading the map down its columns directly
+    // waits on a cache miss per pixel). The band holds the colours a dot draws.
+    const QRgb* column(int x) {
+        const int band = x / kBandColumns, height = map_.height();
+        if (band != loadedBand_) {
+            const int x0 = band * kBandColumns, count = std::min(kBandColumns, map_.width() - x0);
+            for (int y = 0; y < height; ++y) {
+                const QRgb* row = mapPixels_ + y * mapStride_ + x0;
+                for (int i = 0; i < count; ++i)
+                    band_[qsizetype(i) * height + y] = row[i] | 0xFF000000u;
+            }
+            loadedBand_ = band;
+        }
+        return band_.get() + qsizetype(x % kBandColumns) * height;
     }
 
     void remember(const Pixel& p) {
@@ -234,114 +249,47 @@ private:
         last_ = p;
     }
 
-    // The loop reads down the columns; reading the map row by row into a band of columns
-    // at a time keeps those reads on whole cache lines. The band holds the colours a dot draws.
-    const QRgb* column(int x) {
-        const int band = x / kBandColumns, height = s_.map.height();
-        if (band != loadedBand_) {
-            const QImage& image = s_.map.image();
-            const auto* pixels = reinterpret_cast<const QRgb*>(image.constBits());
-            const qsizetype stride = image.bytesPerLine() / 4;
-            const int x0 = band * kBandColumns, count = std::min(kBandColumns, image.width() - x0);
-            for (int y = 0; y < height; ++y)
-                for (int i = 0; i < count; ++i)
-                    band_[qsizetype(i) * height + y] = pixels[y * stride + x0 + i] | 0xFF000000u;
-            loadedBand_ = band;
-        }
-        return band_.get() + qsizetype(x % kBandColumns) * height;
-    }
-
-    // The 2 x 2 block up and left of pixel (px, py), clipped to this thread's columns.
+    // The 2 x 2 block up and left of pixel (px, py), clipped to the canvas.
     void dot(int px, int py, QRgb colour) {
-        if (px - 1 >= left_ && px < right_ && py >= 1 && py < s_.height) {
-            QRgb* top = s_.pixels + qsizetype(py - 1) * s_.stride + (px - 1);
-            QRgb* bottom = top + s_.stride;
-            top[0] = top[1] = bottom[0] = bottom[1] = colour;
-            return;
-        }
-        for (int y = std::max(0, py - 1); y <= std::min(s_.height - 1, py); ++y)
-            for (int x = std::max(left_, px - 1); x <= std::min(right_ - 1, px); ++x)
-                s_.pixels[qsizetype(y) * s_.stride + x] = colour;
+        for (int y = std::max(0, py - 1); y <= std::min(height_ - 1, py); ++y)
+            for (int x = std::max(0, px - 1); x <= std::min(width_ - 1, px); ++x)
+                pixels_[qsizetype(y) * stride_ + x] = colour;
     }
 
+    const Surface& map_;
+    const QRgb* const mapPixels_;
+    const qsizetype mapStride_;
+    const int refX1_, refY1_;
+    const double rotation_;
+    QRgb* const pixels_;
+    const qsizetype stride_;
+    const int width_, height_;
+    const std::uint64_t margin_; // in units of 2^-32 pixel
+    Turn turns_[3]; // by quadrant: k = 0 (dx > 0, dy < 0), 1 (dx < 0), 2 (dx > 0, dy > 0)
     static constexpr int kBandColumns = 16;
-    const Setup& s_;
-    const int left_, right_;
-    const std::unique_ptr<QRgb[]> band_;
+    const std::unique_ptr<QRgb[]> band_ =
+        std::make_unique_for_overwrite<QRgb[]>(std::size_t(kBandColumns) * map_.height());
     int loadedBand_ = -1;
     PixelState scratch_; // literal pixels computed here; the run's state is settled at the end
     bool hasLast_ = false;
     Pixel last_ = {};
 };
 
-// Lets the helper thread draw a pass only once the calling thread has reported it; closing
-// lets the helper finish the passes already allowed and stop.
-class PassGate {
-public:
-    void allow(int srcX) {
-        next_.store(srcX + 1, std::memory_order_release);
-        next_.notify_one();
-    }
-    void close() {
-        next_.fetch_or(kClosed, std::memory_order_release);
-        next_.notify_one();
-    }
-    bool await(int srcX) {
-        for (;;) {
-            const int value = next_.load(std::memory_order_acquire);
-            if ((value & ~kClosed) > srcX)
-                return true;
-            if (value & kClosed)
-                return false;
-            next_.wait(value, std::memory_order_acquire);
-        }
-    }
-
-private:
-    static constexpr int kClosed = 1 << 30;
-    std::atomic<int> next_{0};
-};
-
 // The fast raster; false when stopped by the progress callback. `state` ends as the literal
 // loop leaves it.
 bool drawFast(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
               PixelState& state, const ColumnProgress& perColumn) {
-    const Setup setup = makeSetup(map, canvas, refX1, refY1, rotation, state);
-    const int split = splitColumn(setup);
-    BandWorker mine(setup, 0, split);
-    PassGate gate;
-    std::exception_ptr helperError;
+    FastRaster raster(map, canvas, refX1, refY1, rotation, state.pixelAngle);
     bool completed = true;
-    {
-        std::jthread helper([&] {
-            try {
-                BandWorker theirs(setup, split, setup.width);
-                for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
-                    if (!gate.await(srcX))
-                        return;
-                    theirs.drawPass(srcX);
-                }
-            } catch (...) {
-                helperError = std::current_exception();
-            }
-        });
-        // Closes the gate before the helper is joined, also when this thread throws.
-        const auto closeGate = [](PassGate* g) { g->close(); };
-        const std::unique_ptr<PassGate, decltype(closeGate)> closer(&gate, closeGate);
-        for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
-            if (!keepGoing(perColumn, srcX)) {
-                completed = false;
-                break;
-            }
-            gate.allow(srcX);
-            mine.drawPass(srcX);
+    for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
+        if (!keepGoing(perColumn, srcX)) {
+            completed = false;
+            break;
         }
+        raster.drawPass(srcX);
     }
-    if (helperError)
-        std::rethrow_exception(helperError);
-    if (const Pixel* last = mine.last())
-        evaluate(setup, *last, state);
-    canvas.markChanged(QRect(0, 0, setup.width, setup.height));
+    raster.settle(state);
+    canvas.markChanged(QRect(0, 0, canvas.width(), canvas.height()));
     return completed;
 }
 } // namespace
@@ -370,7 +318,7 @@ DotPosition placePixel(i16 srcX, i16 srcY, i16 refX1, i16 refY1, double rotation
 bool rotateReference(const Surface& referenceMap, Surface& workCanvas, Surface& referenceCanvas,
                      i16 refX1, i16 refY1, double rotation, PixelState& state,
                      const ColumnProgress& perColumn) {
-    if (workCanvas.drawWidth() != 2)
+    if (workCanvas.drawWidth() != 2 || !(std::fabs(rotation) <= kFastRotationLimit))
         return rotateReferenceLiteral(referenceMap, workCanvas, referenceCanvas, refX1, refY1,
                                       rotation, state, perColumn);
     requireFinite(rotation);

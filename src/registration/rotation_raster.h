@@ -49,15 +49,14 @@ DotPosition placePixel(num::i16 srcX, num::i16 srcY, num::i16 refX1, num::i16 re
 // stops the raster. An empty function lets it run to the end.
 using ColumnProgress = std::function<bool(int progress)>;
 
-// The raster. When it completes, the work canvas is copied onto `referenceCanvas` and the
-// result is true. When `perColumn` returns false it stops at once: the columns drawn so far stay
-// on the work canvas, nothing is copied and the result is false. Either way `state` holds what
-// the pixel-by-pixel loop leaves. A two-pixel pen takes a fast path whose canvas and state are
-// identical to rotateReferenceLiteral's; any other pen goes through the literal loop. Throws
-// num::ArithmeticError, before drawing anything, when `rotation` is not a finite number.
-// The fast path draws on a second thread, which may still be drawing the allowed columns while
-// `perColumn` runs: the callback must leave the reference map and the work canvas alone (it is
-// always called on the calling thread, and the raster returns only once all drawing is done).
+// The raster. When it completes, the work canvas is shown on `referenceCanvas` (which shares
+// its pixels until either is drawn on again) and the result is true. When `perColumn` returns
+// false it stops at once: the columns drawn so far stay on the work canvas, nothing is copied
+// and the result is false. Either way `state` holds what the pixel-by-pixel loop leaves.
+// With a two-pixel pen and a rotation within a million degrees either way it takes a fast path
+// whose canvas and state are identical to rotateReferenceLiteral's; otherwise it goes through
+// the literal loop. Throws num::ArithmeticError, before drawing anything, when `rotation` is not
+// a finite number.
 bool rotateReference(const Surface& referenceMap, Surface& workCanvas, Surface& referenceCanvas,
                      num::i16 refX1, num::i16 refY1, double rotation, PixelState& state,
                      const ColumnProgress& perColumn);

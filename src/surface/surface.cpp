@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 // Coordinates further out than this cannot address a pixel of any surface; clamping them
@@ -55,9 +56,30 @@ void nearestMap(std::vector<int>& map, int count, double origin, double scale, i
 } // namespace
 
 Surface::Surface(int width, int height, BgrColour background, int drawWidth)
-    : image_(width, height, QImage::Format_RGB32), background_(background) {
+    : width_(width), height_(height), background_(background) {
     setDrawWidth(drawWidth);
+}
+
+void Surface::loadPicture() const {
+    if (pendingPicture_)
+        picture_ = std::exchange(pendingPicture_, nullptr)();
+}
+
+void Surface::fillBlank() const {
+    loadPicture();
+    // A picture that covers the whole surface with opaque pixels is the image itself: share it.
+    if (picture_.format() == QImage::Format_RGB32 && picture_.width() == width_ &&
+        picture_.height() == height_) {
+        image_ = picture_;
+        return;
+    }
+    image_ = QImage(width_, height_, QImage::Format_RGB32);
     image_.fill(toQRgb(background_));
+    if (!picture_.isNull()) {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, picture_);
+    }
 }
 
 int Surface::pixelIndex(float coordinate) {
@@ -86,6 +108,7 @@ void Surface::setDrawWidth(int width) {
 }
 
 void Surface::stamp(int cx, int cy, QRgb colour) {
+    materialize();
     const int w = width(), h = height();
     for (const Span& s : pen_) {
         const int y = cy + s.dy;
@@ -152,21 +175,24 @@ BgrColour Surface::point(float x, float y) const {
     const int px = pixelIndex(x), py = pixelIndex(y);
     if (px < 0 || py < 0 || px >= width() || py >= height())
         return kNoColour;
+    materialize();
     return fromQRgb(image_.pixel(px, py));
 }
 
 void Surface::cls() {
-    image_.fill(toQRgb(background_));
-    if (!picture_.isNull()) {
-        QPainter painter(&image_);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(0, 0, picture_);
-    }
-    markChanged(image_.rect());
+    image_ = QImage();
+    markChanged(QRect(0, 0, width_, height_));
 }
 
 void Surface::setPicture(const QImage& picture) {
+    pendingPicture_ = nullptr;
     picture_ = picture;
+    cls();
+}
+
+void Surface::setPictureLater(std::function<QImage()> load) {
+    picture_ = QImage();
+    pendingPicture_ = std::move(load);
     cls();
 }
 
@@ -181,6 +207,13 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     const QImage src = source.format() == QImage::Format_RGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
+    if (op == RasterOp::Copy && x == 0.0f && y == 0.0f && width == float(width_) &&
+        height == float(height_) && src.width() == width_ && src.height() == height_) {
+        image_ = src; // every pixel replaced: share the source's until one side writes
+        markChanged(QRect(0, 0, width_, height_));
+        return;
+    }
+    materialize();
     std::vector<int> cols, rows;
     nearestMap(cols, this->width(), x, double(width) / src.width(), src.width());
     nearestMap(rows, this->height(), y, double(height) / src.height(), src.height());
@@ -227,5 +260,5 @@ void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
 
 void Surface::markChanged(const QRect& rect) {
     if (listener_)
-        listener_(rect.intersected(image_.rect()));
+        listener_(rect.intersected(QRect(0, 0, width_, height_)));
 }

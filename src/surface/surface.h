@@ -31,8 +31,8 @@ public:
 
     Surface(int width, int height, BgrColour background, int drawWidth = 1);
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
     BgrColour background() const { return background_; }
 
     // Pen width for later dots and lines; kept until set again. Values below 1 count as 1.
@@ -50,19 +50,29 @@ public:
     void cls();
 
     // A snapshot of the whole persistent image, Format_RGB32 (shares data until written).
-    const QImage& image() const { return image_; }
+    const QImage& image() const {
+        materialize();
+        return image_;
+    }
 
     // Makes `picture` the box's picture at its natural size from the top-left corner: a larger
     // one is cut at the right and bottom, a smaller one leaves background; transparent pixels
     // show the background. A null image removes the picture. Earlier drawings are erased.
     void setPicture(const QImage& picture);
-    const QImage& picture() const { return picture_; }
+    // The same, with the picture made by `load` only when the surface is first looked at.
+    void setPictureLater(std::function<QImage()> load);
+    const QImage& picture() const {
+        loadPicture();
+        return picture_;
+    }
 
     // Paints `source` with its top-left corner at (x, y), at natural size or stretched to
-    // width x height. Stretching takes the nearest source pixel: destination pixel p shows
-    // source column k = floor((p - x) / sx + 0.5), sx = width / source width, when 0 <= k < source
-    // width (rows alike). So source pixel k lands on x + k * sx. Copy replaces the pixel; And
-    // stores destination AND source, bit by bit. A width or height <= 0 paints nothing.
+    // width x height. A source of the surface's own size painted whole at (0, 0) is shared,
+    // not copied: the surface still changes on its own afterwards. Stretching takes the nearest
+    // source pixel: destination pixel p shows source column k = floor((p - x) / sx + 0.5), sx =
+    // width / source width, when 0 <= k < source width (rows alike). So source pixel k lands on x +
+    // k * sx. Copy replaces the pixel; And stores destination AND source, bit by bit. A width or
+    // height <= 0 paints nothing.
     void paintPicture(const QImage& source, float x, float y, RasterOp op = RasterOp::Copy);
     void paintPicture(const QImage& source, float x, float y, float width, float height,
                       RasterOp op = RasterOp::Copy);
@@ -75,7 +85,10 @@ public:
     void setChangeListener(std::function<void(const QRect&)> listener);
 
     // Direct pixel access for loops that write many dots; call markChanged() afterwards.
-    QImage& pixels() { return image_; }
+    QImage& pixels() {
+        materialize();
+        return image_;
+    }
     void markChanged(const QRect& rect);
 
     // The pixel a coordinate addresses (see the contract above).
@@ -86,9 +99,19 @@ private:
         int dy, x0, x1;
     };
     void stamp(int cx, int cy, QRgb colour);
+    // Builds the image when it is first needed: a blank surface keeps no pixels, so the large
+    // canvases cost nothing until a run draws on them.
+    void materialize() const {
+        if (image_.isNull())
+            fillBlank();
+    }
+    void fillBlank() const;
+    void loadPicture() const;
 
-    QImage image_;
-    QImage picture_;
+    int width_, height_;
+    mutable QImage image_; // null while blank: the picture over the background
+    mutable QImage picture_;
+    mutable std::function<QImage()> pendingPicture_;
     BgrColour background_;
     int drawWidth_ = 1;
     std::vector<Span> pen_; // rows of the current dot shape, relative to its centre pixel

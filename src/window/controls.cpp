@@ -149,9 +149,9 @@ QWidget* Controls::create(const ControlSpec& row, QWidget* parent) {
         const BgrColour background =
             row.background == kDefaultColour ? fromQRgb(back.rgb()) : row.background;
         auto* box = new PictureBox(row.width, row.height, background, row.drawWidth, parent);
-        const QImage picture = assetImage(row.picture);
-        if (!picture.isNull())
-            box->surface().setPicture(picture);
+        // Decoded when the box is first shown or drawn on: a hidden box costs nothing at start.
+        if (row.picture != Asset::None)
+            box->surface().setPictureLater([asset = row.picture] { return assetImage(asset); });
         w = box;
         break;
     }

@@ -64,6 +64,8 @@ void MainWindow::connectEvents() {
             [w](float x, float y) { w->referenceReleased(x, y); });
     connect(zone, &PictureBox::pressed, this, [w](float x, float y) { w->zonePressed(x, y); });
     connect(zone, &PictureBox::released, this, [w](float x, float y) { w->zoneReleased(x, y); });
+    // A zone press comes before the one that starts a run: the run gets ready meanwhile.
+    connect(zone, &PictureBox::released, this, [this] { run_->prepare(); });
 
     // A view handler runs whenever its option becomes selected, by the user or from code.
     const auto onSelected = [&c, this](Ctl id, auto handler) {

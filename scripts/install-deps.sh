@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only when one is missing.
-# Usage: install-deps.sh [base|bench|sanitize|leak]
+# Usage: install-deps.sh [base|bench|sanitize|leak|fuzz]
 set -euo pipefail
 
 base=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev
@@ -9,12 +9,14 @@ base=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-translations-l1
 bench=(libbenchmark-dev libopencv-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)
+fuzz=(clang libclang-rt-dev) # libFuzzer and clang's sanitizer runtimes
 
 wanted=("${base[@]}")
 case "${1:-base}" in
     bench) wanted+=("${bench[@]}") ;;
     sanitize) wanted+=("${sanitize[@]}") ;;
     leak) wanted+=("${leak[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
 esac
 
 missing=()

@@ -374,7 +374,7 @@ LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* ca
     if (format == "gif" && bytes.size() >= 10) {
         const qint64 screenWidth = qFromLittleEndian<quint16>(bytesOf(bytes) + 6);
         const qint64 screenHeight = qFromLittleEndian<quint16>(bytesOf(bytes) + 8);
-        if (tooLarge(screenWidth, screenHeight))
+        if (tooLarge(screenWidth, screenHeight) || screenWidth * screenHeight > kMaxGifPixels)
             return tooLargePicture(screenWidth, screenHeight);
     }
 

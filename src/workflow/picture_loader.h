@@ -12,6 +12,11 @@
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
 
+// Largest GIF logical screen: 2^24 pixels (16 megapixels, e.g. 4096 x 4096). Qt's GIF reader
+// fills its whole screen pixel by pixel, about a second for 40 megapixels; a GIF map, a palette
+// drawing, stays far below this.
+inline constexpr qint64 kMaxGifPixels = qint64(1) << 24;
+
 // Largest file read: 64 MB, several times a 64-megapixel photo's JPEG. The whole file is read
 // into memory once, so that a file cut or rewritten while it loads can only give a refusal.
 inline constexpr qint64 kMaxFileBytes = qint64(64) << 20;

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         painter.fillRect(image.rect(), gradient);
     painter.end();
     QImageWriter writer(QString::fromLocal8Bit(argv[1]));
-    writer.setQuality(90);
+    if (QString(argv[1]).endsWith(".jpg"))
+        writer.setQuality(90); // for PNG it would mean no compression
     writer.setProgressiveScanWrite(flags.contains("progressive"));
     return writer.write(image) ? 0 : 1;
 }

@@ -9,15 +9,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A progressive JPEG whose scans, all but the first, are repeated until there are `count`.
+# A progressive JPEG whose last scan is repeated until there are `count` scans more.
 repeat_scans() { # in out count
     python3 - "$1" "$2" "$3" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
-first = data.index(b'\xff\xda')
-second = data.index(b'\xff\xda', first + 2)
-scans = data[second:-2]
-open(sys.argv[2], 'wb').write(data[:second] + scans * int(sys.argv[3]) + b'\xff\xd9')
+last = data.rindex(b'\xff\xda')
+scan = data[last:-2]
+open(sys.argv[2], 'wb').write(data[:-2] + scan * int(sys.argv[3]) + b'\xff\xd9')
 PY
 }
 
@@ -83,8 +82,10 @@ for f in "${files[@]}"; do
 done
 
 echo "== the program in Xvfb, file chosen in its dialog"
+set +e # a file the dialog or the window misses is reported, the others still measured
 . "$here/../tests/e2e/xvfb.sh"
 start_xvfb
+trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
 for f in "${files[@]}"; do
     env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$(mktemp -d)" \
         /usr/bin/time -f "$f: program peak %M KB, processor %U s user + %S s system" \
@@ -102,4 +103,4 @@ for f in "${files[@]}"; do
     kill -TERM "$(pgrep -P "$APP_PID")" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
 done
-grep "program peak" times.txt
+grep -F "program peak" times.txt || true

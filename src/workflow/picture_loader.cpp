@@ -95,15 +95,16 @@ struct JpegLayout {
 
 // Bytes of the coefficient buffers libjpeg allocates for a whole picture: per component, its
 // blocks (rounded up to whole groups of its sampling factors) of 64 two-byte coefficients.
-qint64 coefficientBytes(qint64 width, qint64 height, const uchar* specs, int count) {
+qint64 coefficientBytes(qint64 width, qint64 height, const uchar* componentFields, int count) {
     int hMax = 1, vMax = 1;
     for (int c = 0; c < count; ++c) {
-        hMax = qMax(hMax, specs[3 * c + 1] >> 4);
-        vMax = qMax(vMax, specs[3 * c + 1] & 15);
+        hMax = qMax(hMax, componentFields[3 * c + 1] >> 4);
+        vMax = qMax(vMax, componentFields[3 * c + 1] & 15);
     }
     qint64 total = 0;
     for (int c = 0; c < count; ++c) {
-        const int h = qMax(1, specs[3 * c + 1] >> 4), v = qMax(1, specs[3 * c + 1] & 15);
+        const int h = qMax(1, componentFields[3 * c + 1] >> 4),
+                  v = qMax(1, componentFields[3 * c + 1] & 15);
         const auto blocks = [](qint64 size, int factor, int max) {
             const qint64 samples = (size * factor + max - 1) / max;
             const qint64 n = (samples + 7) / 8;

@@ -4,7 +4,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SHELL := bash
 .SHELLFLAGS := -o pipefail -c
 
-.PHONY: all deps configure program build run test test-sanitize soak leak-check package bench format clean
+.PHONY: all deps configure program build run test test-sanitize fuzz soak leak-check package bench format clean
 
 all: build
 
@@ -38,6 +38,21 @@ test-sanitize:
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# The loader under libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, for
+# FUZZ_SECONDS, from the committed seeds. The corpus it grows stays in build-fuzz/corpus; an
+# input that finds a fault is written to build-fuzz/ and belongs in tests/loader_faults/.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_FUZZ=ON \
+		>/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target picture_loader_fuzz
+	@mkdir -p build-fuzz/corpus
+	@cd build-fuzz && ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=0 \
+		UBSAN_OPTIONS=print_stacktrace=1 QT_LOGGING_RULES='qt.gui.imageio*=false' \
+		fuzz/picture_loader_fuzz -timeout=2 -rss_limit_mb=512 -max_len=65536 \
+		-max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus ../fuzz/seeds
+
 # The random input test with many more and longer sequences of events.
 SOAK_SEEDS  ?= 1000
 SOAK_EVENTS ?= 600
@@ -70,4 +85,4 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-bench build-sanitize
+	rm -rf $(BUILD) build-bench build-sanitize build-fuzz

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only when one is missing.
-# Usage: install-deps.sh [base|bench|sanitize|leak|format]
+# Usage: install-deps.sh [base|bench|sanitize|leak|format|fuzz]
 set -euo pipefail
 
 base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
@@ -10,6 +10,7 @@ bench=(libbenchmark-dev libopencv-dev libxtst-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)
 format=(clang-format)
+fuzz=(clang libclang-rt-dev) # libFuzzer and clang's sanitizer runtimes
 
 wanted=("${base[@]}")
 case "${1:-base}" in
@@ -17,6 +18,7 @@ case "${1:-base}" in
     sanitize) wanted+=("${sanitize[@]}") ;;
     leak) wanted+=("${leak[@]}") ;;
     format) wanted=("${format[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
 esac
 
 missing=()

@@ -1,9 +1,55 @@
 #include "window_driver.h"
+#include "workflow/background_load.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace {
+
+// A load that waits on its decoding thread, at every read, until the test lets it go: a slow
+// disk or a slow decode, whatever the machine's speed.
+std::atomic<bool> held{false};
+void waitWhileHeld() {
+    while (held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class HeldLoads {
+public:
+    HeldLoads() {
+        held = true;
+        setDecodeReadHook(waitWhileHeld);
+    }
+    ~HeldLoads() {
+        release();
+        setDecodeReadHook(nullptr);
+    }
+    void release() { held = false; }
+};
+
+// Runs `then` once a load has been under way for `ms` milliseconds.
+void whenLoadHasRun(int ms, std::function<void()> then) {
+    auto* poll = new QTimer;
+    auto* since = new QElapsedTimer;
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        if (!pictureLoadUnderWay())
+            return;
+        if (!since->isValid())
+            since->start();
+        if (since->elapsed() < ms)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete since;
+        then();
+    });
+    poll->start(5);
+}
 
 class LoaderWindowTest : public ::testing::Test {
 protected:
@@ -121,4 +167,124 @@ TEST_F(LoaderWindowTest, FailedOrCancelledZoneLoadOffersTheChoiceAgain) {
     d.click(Ctl::Command2); // the example zone is still there to continue with
     EXPECT_TRUE(d.controls().isShown(Ctl::suite2));
     EXPECT_EQ(d.surface(Ctl::Picture2).image(), example);
+}
+
+TEST_F(LoaderWindowTest, EscapeCancelsASlowLoadAndKeepsTheMap) {
+    const QImage before = d.surface(Ctl::Picture1).image().copy();
+    const QString path = writeImage("carte.bmp", {300, 200}, qRgb(10, 200, 30), "BMP");
+    HeldLoads hold;
+    bool checked = false;
+    whenLoadHasRun(600, [&] {
+        EXPECT_EQ(notice(), loadingNotice());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QTest::keyClick(d.window.get(), Qt::Key_Escape);
+        hold.release();
+        checked = true;
+    });
+    WindowDriver::answerNextDialog(path);
+    EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "+notice", "+notice"}));
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(pictureLoadUnderWay());
+    EXPECT_EQ(notice(), cancelledLoadMessage());
+    EXPECT_EQ(d.surface(Ctl::Picture1).image(), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(d.controls().isShown(Ctl::Text5)); // marking goes on with the previous map
+    d.clickViewport({50, 50});
+    EXPECT_EQ(d.surface(Ctl::Picture1).point(50, 50), bgr(255, 0, 0));
+}
+
+TEST_F(LoaderWindowTest, ClosingTheWindowDuringAZoneLoadEndsTheLoadThenCloses) {
+    d.click(Ctl::suite1);
+    d.clickViewport({100, 100});
+    d.clickViewport({160, 180});
+    const QImage example = d.surface(Ctl::Picture2).image().copy();
+    const QString path = writeImage("zone.jpg", {300, 200}, qRgb(250, 250, 250), "JPEG");
+    HeldLoads hold;
+    bool stillOpen = false;
+    whenLoadHasRun(100, [&] {
+        stillOpen = !d.window->close(); // held back until the load is over
+        hold.release();
+    });
+    WindowDriver::answerNextDialog(path);
+    EXPECT_EQ(d.trace([&] { d.click(Ctl::chargezone); }),
+              names({"-Command2", "-chargezone", "+chargezone", "+Command2", "+notice"}));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(d.surface(Ctl::Picture2).image(), example);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(d.window->isVisible());
+    QTest::qWait(50); // the close asked for during the load
+    EXPECT_FALSE(d.window->isVisible());
+}
+
+// While a slow load runs the window answers every event within 100 ms and no input reaches a
+// handler: random clicks, keys and wheel turns on the window leave only the load's own steps.
+TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
+    const QString path = writeImage("carte.bmp", {500, 400}, qRgb(10, 200, 30), "BMP");
+    HeldLoads hold;
+    std::mt19937 random(7);
+    const auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution(low, high)(random);
+    };
+
+    // Posted events carry their posting time; the longest wait is kept.
+    struct Stamped : QEvent {
+        explicit Stamped(qint64 at) : QEvent(QEvent::User), posted(at) {}
+        qint64 posted;
+    };
+    struct Probe : QObject {
+        QElapsedTimer clock;
+        qint64 longest = 0;
+        int delivered = 0;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User)
+                return QObject::event(e);
+            longest = qMax(longest, clock.elapsed() - static_cast<Stamped*>(e)->posted);
+            ++delivered;
+            return true;
+        }
+    } probe;
+    probe.clock.start();
+
+    QTimer input;
+    QObject::connect(&input, &QTimer::timeout, [&] {
+        if (!pictureLoadUnderWay())
+            return;
+        QCoreApplication::postEvent(&probe, new Stamped(probe.clock.elapsed()));
+        switch (uniform(0, 3)) {
+        case 0:
+            if (QWidget* target = d.viewportTarget({uniform(10, 700), uniform(10, 600)}))
+                QTest::mouseClick(target, Qt::LeftButton);
+            break;
+        case 1:
+            for (Ctl c : {Ctl::suite1, Ctl::clear, Ctl::Command1})
+                if (d.controls().widget(c)->isVisible())
+                    QTest::mouseClick(d.controls().widget(c), Qt::LeftButton);
+            break;
+        case 2:
+            QTest::keyClick(d.window.get(), uniform(0, 1) ? Qt::Key_Space : Qt::Key_Return);
+            break;
+        default: {
+            QWidget* target = d.viewportTarget({300, 300});
+            QWheelEvent wheel({10, 10}, target->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        }
+    });
+    input.start(15);
+    whenLoadHasRun(1500, [&] { hold.release(); });
+
+    WindowDriver::answerNextDialog(path);
+    const std::vector<QString> trace = d.trace([&] { d.click(Ctl::Command1); });
+    input.stop();
+
+    EXPECT_EQ(trace, names({"-Command1", "+notice", "-notice", "-Text5"}));
+    EXPECT_GT(probe.delivered, 20);
+    EXPECT_LT(probe.longest, 100) << "ms waited by an event during the load";
+    const Surface& map = d.surface(Ctl::Picture1);
+    EXPECT_EQ(map.point(0, 0), bgr(10, 200, 30));
+    EXPECT_EQ(map.point(499, 399), bgr(10, 200, 30)); // no mark from the clicks
+    EXPECT_EQ(d.state().refStep, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -3,15 +3,19 @@
 #include "workflow/picture_loader.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,6 +23,13 @@ namespace {
 const QString kUnreadable = QStringLiteral(
     "Impossible de lire ce fichier\u00a0: ce n'est pas une image JPEG, BMP ou GIF lisible.");
 const QString kMissing = QStringLiteral("Impossible de lire ce fichier\u00a0: il est introuvable.");
+
+const QString kForbidden =
+    QStringLiteral("Impossible d'ouvrir ce fichier\u00a0: vous n'avez pas le droit de le lire.");
+const QString kTooBigFile = QStringLiteral("Ce fichier est trop gros pour servir de carte\u00a0: "
+                                           "une carte ne doit pas dépasser 64\u00a0Mo.");
+const QString kTooCostly =
+    QStringLiteral("Cette image demande trop de calcul pour servir de carte.");
 
 QString tooLarge(int width, int height) {
     return QStringLiteral("Cette image est trop grande (%1\u00a0×\u00a0%2 pixels) pour servir de "
@@ -73,6 +84,86 @@ QByteArray jpegAnnouncing(int width, int height) {
     qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
     qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
     return jpeg;
+}
+
+QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+// A progressive JPEG whose scans are repeated until there are more than the loader takes: the
+// decoder would walk the whole picture once per scan.
+QByteArray jpegWithRepeatedScans() {
+    const QByteArray jpeg = progressiveJpeg(quadrants(16, 16));
+    const qsizetype firstScan = jpeg.indexOf("\xFF\xDA");
+    const QByteArray scans = jpeg.mid(firstScan, jpeg.size() - 2 - firstScan);
+    const qsizetype perCopy = scans.count("\xFF\xDA");
+    return jpeg.left(firstScan) + scans.repeated(kMaxJpegScans / perCopy + 1) + "\xFF\xD9";
+}
+
+// A progressive JPEG whose frame header announces another size: the decoder would keep every
+// coefficient of that size until the last scan.
+QByteArray progressiveJpegAnnouncing(int width, int height) {
+    QByteArray jpeg = progressiveJpeg(quadrants(16, 16));
+    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// A GIF whose logical screen is larger than its only frame.
+QByteArray gifOnAScreenOf(int width, int height) {
+    QByteArray bytes = gif(4, 4, {kRed, kGreen, kBlue, kYellow}, {kGifBlocks});
+    qToLittleEndian<quint16>(quint16(width), bytes.data() + 6);
+    qToLittleEndian<quint16>(quint16(height), bytes.data() + 8);
+    return bytes;
+}
+
+// An 8-bit run-length coded BMP, each row a red run then a blue run, with its size field.
+QByteArray rle8Bmp(int width, int height) {
+    QByteArray data;
+    for (int y = 0; y < height; ++y) {
+        data.append(char(width / 2)).append('\0').append(char(width - width / 2)).append('\1');
+        data.append("\0\0", 2); // end of row
+    }
+    data.append("\0\1", 2); // end of picture
+    QByteArray out("BM");
+    const auto le = [&](quint32 v, int size) {
+        for (int i = 0; i < size; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le(quint32(62 + data.size()), 4);
+    le(0, 4);
+    le(62, 4);
+    for (quint32 v : {40u, quint32(width), quint32(height)})
+        le(v, 4);
+    le(1, 2);
+    le(8, 2);
+    for (quint32 v : {1u, quint32(data.size()), 2835u, 2835u, 2u, 0u})
+        le(v, 4);
+    le(qRgb(0xE0, 0x20, 0x20) & 0xFFFFFF, 4); // palette: blue, green, red, 0
+    le(qRgb(0x20, 0x40, 0xE0) & 0xFFFFFF, 4);
+    return out + data;
+}
+
+// Cut in the middle of its codes, with a size field of 0 ("not given").
+QByteArray rle8BmpCutWithoutSize() {
+    QByteArray bmp = rle8Bmp(40, 30);
+    qToLittleEndian<quint32>(0, bmp.data() + 34);
+    return bmp.left(62 + (bmp.size() - 62) / 2);
+}
+
+QByteArray xbm(int width, int height) {
+    return QStringLiteral("#define carte_width %1\n#define carte_height %2\n"
+                          "static char carte_bits[] = {0x00};\n")
+        .arg(width)
+        .arg(height)
+        .toLatin1();
 }
 
 // A small BMP whose header announces another size.
@@ -205,9 +296,15 @@ std::vector<FileCase> fileCases() {
             "JpegSmallerThanTheBox", "petite.jpg",
             [] { return encoded(quadrants(300, 200), "jpeg"); }, {300, 200},
             quadrantProbes(300, 200), 8),
+        // Only what the box shows is kept.
+        loads("BmpLargerThanTheBoxIsCut", "grande.bmp",
+              [] { return encoded(quadrants(800, 720), "bmp"); }, {727, 689},
+              {{{2, 2}, kRed}, {{724, 2}, kGreen}, {{2, 686}, kBlue}, {{724, 686}, kYellow}}),
         loads(
-            "BmpLargerThanTheBox", "grande.bmp", [] { return encoded(quadrants(800, 720), "bmp"); },
-            {800, 720}, quadrantProbes(800, 720)),
+            "ProgressiveJpeg", "progressive.jpg", [] { return progressiveJpeg(quadrants(40, 30)); },
+            {40, 30}, quadrantProbes(40, 30), 8),
+        loads("RunLengthBmp", "rle.bmp", [] { return rle8Bmp(40, 30); }, {40, 30},
+              {{{1, 1}, 0xFFE02020}, {{38, 28}, 0xFF2040E0}}),
         loads(
             "PaletteBmp", "palette.bmp",
             [] { return encoded(quadrants(10, 10, QImage::Format_Indexed8), "bmp"); }, {10, 10},
@@ -259,6 +356,29 @@ std::vector<FileCase> fileCases() {
         refused(
             "TruncatedGif", "coupee.gif", [] { return paletteGif().chopped(6); }, kUnreadable),
         refused("UnsupportedTiff", "scan.tif", tiff, kUnreadable, "tiff"),
+        refused(
+            "TruncatedPng", "coupee.png",
+            [] { return encoded(quadrants(64, 64), "png").chopped(30); }, kUnreadable),
+        refused("RunLengthBmpCutWithoutSizeField", "coupee.bmp", rle8BmpCutWithoutSize,
+                kUnreadable),
+        refused(
+            "RunLengthBmpWithAJump", "saut.bmp",
+            [] {
+                QByteArray bmp = rle8Bmp(40, 30);
+                return bmp.replace(62, 4, QByteArray("\0\2\x14\0", 4)); // jump 20 columns
+            },
+            kUnreadable),
+        refused(
+            "XbmNamedJpg", "carte.jpg", [] { return xbm(4000, 4000); }, kUnreadable),
+        refused("JpegWithTooManyScans", "balayages.jpg", jpegWithRepeatedScans, kTooCostly),
+        refused(
+            "ProgressiveJpegHeaderOverTheDecodeBudget", "progressive.jpg",
+            [] { return progressiveJpegAnnouncing(8192, 8192); }, tooLarge(8192, 8192)),
+        refused(
+            "GifScreenLargerThanItsFrame", "ecran.gif", [] { return gifOnAScreenOf(16000, 8000); },
+            tooLarge(16000, 8000)),
+        refused(
+            "GifFrameOffItsScreen", "ecran.gif", [] { return gifOnAScreenOf(4, 2); }, kUnreadable),
         refused(
             "HugeJpegHeader", "enorme.jpg", [] { return jpegAnnouncing(20000, 20000); },
             tooLarge(20000, 20000)),
@@ -330,6 +450,96 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadPictureFile, testing::ValuesIn(fileCases()),
                          [](const testing::TestParamInfo<FileCase>& row) {
                              return row.param.name;
                          });
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
+// The file is read once up to the cap: a larger one is refused before anything is read, one at
+// the cap is read and judged by its content.
+TEST(LoadPictureFileLimits, FileSizeIsCappedBeforeReading) {
+    QTemporaryDir dir;
+    for (const qint64 size : {kMaxFileBytes + 1, kMaxFileBytes}) {
+        const QString path = writeFile(dir, QStringLiteral("creuse.jpg"), "\xFF\xD8\xFF\xE0");
+        ASSERT_TRUE(QFile::resize(path, size)); // sparse: no disk used
+        const LoadedPicture loaded = loadPictureFile(path);
+        EXPECT_EQ(loaded.error, size > kMaxFileBytes ? kTooBigFile : kUnreadable) << size;
+        EXPECT_TRUE(loaded.image.isNull());
+    }
+}
+
+TEST(LoadPictureFileLimits, FileWithoutReadPermissionSaysSo) {
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    const QString path =
+        writeFile(dir, QStringLiteral("interdite.bmp"), encoded(quadrants(8, 8), "bmp"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    // In a child process that, when run as root, becomes an ordinary user for whom the
+    // permission counts.
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(2);
+            std::_Exit(loadPictureFile(path).error == kForbidden ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+QString cutPath;
+void cutTheFile() {
+    QFile::resize(cutPath, 10);
+}
+
+// The decoder works on the bytes read at the start: a file cut meanwhile (a copy saving over
+// it, a failing disk) cannot take the pages it reads away.
+TEST(LoadPictureFileLimits, FileCutWhileDecodingGivesThePictureReadAtTheStart) {
+    QTemporaryDir dir;
+    cutPath = writeFile(dir, QStringLiteral("carte.bmp"), encoded(quadrants(64, 64), "bmp"));
+    setDecodeReadHook(cutTheFile);
+    const LoadedPicture loaded = loadPictureFile(cutPath);
+    setDecodeReadHook(nullptr);
+    EXPECT_EQ(QFileInfo(cutPath).size(), 10);
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    for (const Probe& probe : quadrantProbes(64, 64))
+        EXPECT_EQ(loaded.image.pixel(probe.at), probe.colour);
+}
+
+TEST(LoadPictureFileLimits, CancelledLoadGivesNoPicture) {
+    QTemporaryDir dir;
+    const QString path =
+        writeFile(dir, QStringLiteral("carte.jpg"), encoded(quadrants(64, 64), "jpeg"));
+    const std::atomic<bool> cancel{true};
+    const LoadedPicture loaded = loadPictureFile(path, &cancel);
+    EXPECT_EQ(loaded.error, cancelledLoadMessage());
+    EXPECT_TRUE(loaded.image.isNull());
+}
+
+// Every input that once found a fault in the loader, kept as found. A name starting with
+// "refused-" must be refused; one starting with "picture-WxH-" must give a WxH picture.
+TEST(LoaderFaults, EachFoundFaultNowGivesARefusalOrAPicture) {
+    const QDir faults(QStringLiteral(NORVANE_LOADER_FAULTS_DIR));
+    const QStringList files = faults.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        const LoadedPicture loaded = loadPictureFile(faults.filePath(name));
+        if (name.startsWith(QStringLiteral("refused-"))) {
+            EXPECT_FALSE(loaded.ok()) << name.toStdString();
+            EXPECT_TRUE(loaded.image.isNull()) << name.toStdString();
+            continue;
+        }
+        const QStringList size = name.section(u'-', 1, 1).split(u'x');
+        ASSERT_TRUE(name.startsWith(QStringLiteral("picture-")) && size.size() == 2)
+            << name.toStdString() << ": named neither refused-… nor picture-WxH-…";
+        ASSERT_TRUE(loaded.ok()) << name.toStdString() << ": " << loaded.error.toStdString();
+        EXPECT_EQ(loaded.image.size(), QSize(size[0].toInt(), size[1].toInt()))
+            << name.toStdString();
+    }
+}
 
 TEST(LoadedPicture, TransparentGifShowsTheBoxBackgroundOnASurface) {
     QTemporaryDir dir;

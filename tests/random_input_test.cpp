@@ -4,6 +4,7 @@
 // replays from a given seed.
 #include "gif_file.h"
 #include "window_driver.h"
+#include "workflow/background_load.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -508,8 +509,8 @@ TEST(RandomInput, WindowRulesHoldAfterEveryEvent) {
         std::string broken;
         QTimer atYields;
         QObject::connect(&atYields, &QTimer::timeout, [&] {
-            if (!broken.empty())
-                return;
+            if (!broken.empty() || pictureLoadUnderWay())
+                return; // a picture load holds input back and shows the hourglass
             broken = brokenRule(window, window.computing());
             if (broken.empty())
                 user.duringYield();

@@ -4,6 +4,7 @@
 #include "window/busy_pointer.h"
 #include "window/controls.h"
 
+#include "workflow/background_load.h"
 #include "workflow/open_dialog.h"
 #include "workflow/picture_loader.h"
 #include "workflow/picture_size_notice.h"
@@ -22,6 +23,20 @@ const QString kSameCity = QStringLiteral(
     "Cette ville est déjà le point pivot : cliquez sur une autre ville pour le second point.");
 const QString kSameZonePoint =
     QStringLiteral("Ce point est déjà le point pivot de la zone : cliquez sur un autre point.");
+
+// Reads a user's picture off the window's thread; a load that lasts says so under the map, and
+// a successful one takes that line away again.
+LoadedPicture loadUserPicture(Controls& controls, const QString& fileName) {
+    bool told = false;
+    LoadedPicture loaded =
+        loadInBackground(fileName, controls.widget(Ctl::Picture9)->window(), [&] {
+            controls.tell(loadingNotice());
+            told = true;
+        });
+    if (told && loaded.ok())
+        controls.dismissNotice();
+    return loaded;
+}
 
 // A second point on the pivot's own pixel gives the pair no length: it cannot be registered.
 bool onPivot(float x, float y, num::i16 pivotX, num::i16 pivotY) {
@@ -202,7 +217,7 @@ void Workflow::command1Clicked() {
     {
         BusyPointer busy;
         controls_.hide(Ctl::Command1);
-        loaded = loadPictureFile(fileName);
+        loaded = loadUserPicture(controls_, fileName);
         if (loaded.ok())
             controls_.surface(Ctl::Picture1).setPicture(loaded.image);
     }
@@ -227,7 +242,7 @@ void Workflow::chargezoneClicked() {
         BusyPointer busy;
         state_.zoneFileName = fileName;
         controls_.hide(Ctl::chargezone);
-        loaded = loadPictureFile(state_.zoneFileName);
+        loaded = loadUserPicture(controls_, state_.zoneFileName);
         if (loaded.ok())
             controls_.surface(Ctl::Picture2).setPicture(loaded.image);
     }

@@ -279,7 +279,8 @@ TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
     const std::vector<QString> trace = d.trace([&] { d.click(Ctl::Command1); });
     input.stop();
 
-    EXPECT_EQ(trace, names({"-Command1", "+notice", "-notice", "-Text5"}));
+    // The loading line, then the line about the 500 x 400 picture's size.
+    EXPECT_EQ(trace, names({"-Command1", "+notice", "-notice", "-Text5", "+notice"}));
     EXPECT_GT(probe.delivered, 20);
     EXPECT_LT(probe.longest, 100) << "ms waited by an event during the load";
     const Surface& map = d.surface(Ctl::Picture1);

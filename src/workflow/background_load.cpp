@@ -121,7 +121,7 @@ LoadedPicture loadInBackground(const QString& path, QWidget* window,
     loading = false;
 
     if (gate.cancelled())
-        result = {QImage(), cancelledLoadMessage()};
+        result = {QImage(), cancelledLoadMessage(), QSize()};
     if (gate.closeAsked() && window)
         QTimer::singleShot(0, window, &QWidget::close);
     return result;

@@ -22,7 +22,7 @@ constexpr int kDecodeLimitMb = int(kMaxPicturePixels * 4 / (1024 * 1024));
 std::atomic<DecodeReadHook> readHook{nullptr};
 
 LoadedPicture failure(QString message) {
-    return {QImage(), std::move(message)};
+    return {QImage(), std::move(message), QSize()};
 }
 
 LoadedPicture missingFile() {
@@ -420,12 +420,13 @@ LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* ca
         return tooLargePicture(image.width(), image.height());
 
     // Only what a map box shows is kept.
+    const QSize fullSize = image.size();
     if (image.width() > reg::kMapWidth || image.height() > reg::kMapHeight)
         image = image.copy(0, 0, qMin(image.width(), reg::kMapWidth),
                            qMin(image.height(), reg::kMapHeight));
     return {image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
                                                           : QImage::Format_RGB32),
-            QString()};
+            QString(), fullSize};
 }
 
 LoadedPicture loadPictureFile(const QString& path, const std::atomic<bool>* cancel) {

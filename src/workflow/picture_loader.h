@@ -36,6 +36,7 @@ inline constexpr double kMaxDecodeSeconds = 2.0;
 struct LoadedPicture {
     QImage image;  // Format_ARGB32 when the picture has transparency, else Format_RGB32
     QString error; // a short French sentence for the user; empty on success
+    QSize fullSize; // the picture's own size, before it was cut to what a map box shows
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -226,7 +226,7 @@ void Workflow::command1Clicked() {
         return;
     }
     controls_.hide(Ctl::Text5);
-    tellPictureSize(loaded.image);
+    tellPictureSize(loaded.fullSize);
 }
 
 void Workflow::chargezoneClicked() {
@@ -254,11 +254,11 @@ void Workflow::chargezoneClicked() {
         return;
     }
     showZoneMarking();
-    tellPictureSize(loaded.image);
+    tellPictureSize(loaded.fullSize);
 }
 
 // A loaded picture of another size than a map's is shown as it is: say what that means.
-void Workflow::tellPictureSize(const QImage& picture) {
-    if (const QString notice = pictureSizeNotice(picture.size()); !notice.isEmpty())
+void Workflow::tellPictureSize(QSize size) {
+    if (const QString notice = pictureSizeNotice(size); !notice.isEmpty())
         controls_.tell(notice);
 }

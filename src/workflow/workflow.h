@@ -46,7 +46,7 @@ private:
     void releaseMark(Surface& map, BgrColour colour, float x, float y);
     void showZoneMarking();
     QString askForPicture();
-    void tellPictureSize(const QImage& picture);
+    void tellPictureSize(QSize size);
 
     Controls& controls_;
     WorkflowState& state_;

@@ -245,7 +245,7 @@ TEST(Accessibility, KeyboardOnlyAttemptReachesTheResult) {
 
     tabTo(d, Ctl::suite1);
     key(d, Qt::Key_Space);
-    ASSERT_EQ(d.state().refStep, 1);
+    ASSERT_EQ(d.state().refStep, Step::AwaitingPivot);
     tabTo(d, Ctl::Picture1);
     key(d, Qt::Key_Enter); // the keypad's Entrée picks the pivot where the crosshair stayed
     pointTo(d, Ctl::Picture1, chambery);
@@ -260,7 +260,7 @@ TEST(Accessibility, KeyboardOnlyAttemptReachesTheResult) {
     key(d, Qt::Key_Space);
     tabTo(d, Ctl::suite2);
     key(d, Qt::Key_Space);
-    ASSERT_EQ(d.state().zoneStep, 1);
+    ASSERT_EQ(d.state().zoneStep, Step::AwaitingPivot);
     tabTo(d, Ctl::Picture2);
     pointTo(d, Ctl::Picture2, zoneAnnecy);
     key(d, Qt::Key_Return);

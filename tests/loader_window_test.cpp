@@ -69,7 +69,7 @@ protected:
         return path;
     }
 
-    QString notice() { return static_cast<QLabel*>(d.controls().widget(Ctl::notice))->text(); }
+    QString notice() { return d.controls().label(Ctl::notice)->text(); }
 
     QTemporaryDir dir;
     WindowDriver d;
@@ -111,7 +111,8 @@ TEST_F(LoaderWindowTest, UnreadableReferenceFileKeepsTheMapAndSaysSo) {
         EXPECT_FALSE(fresh.controls().isShown(Ctl::Command1)) << f.what;
         EXPECT_TRUE(fresh.controls().isShown(Ctl::Text5)) << f.what;
         EXPECT_TRUE(fresh.controls().isShown(Ctl::notice)) << f.what;
-        EXPECT_TRUE(static_cast<QLabel*>(fresh.controls().widget(Ctl::notice))
+        EXPECT_TRUE(fresh.controls()
+                        .label(Ctl::notice)
                         ->text()
                         .startsWith(QStringLiteral("Impossible de lire ce fichier")))
             << f.what;
@@ -286,6 +287,6 @@ TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
     const Surface& map = d.surface(Ctl::Picture1);
     EXPECT_EQ(map.point(0, 0), bgr(10, 200, 30));
     EXPECT_EQ(map.point(499, 399), bgr(10, 200, 30)); // no mark from the clicks
-    EXPECT_EQ(d.state().refStep, 0);
+    EXPECT_EQ(d.state().refStep, Step::Marking);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

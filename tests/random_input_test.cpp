@@ -133,20 +133,25 @@ std::string brokenRule(MainWindow& window, bool inRun) {
 
     // Each button and the result controls show only in their own steps.
     const WorkflowState& steps = window.workflowState();
-    const bool zoneMarking = steps.refStep == 3 && steps.zoneStep == 0;
-    const bool result = steps.refStep == 3 && steps.zoneStep == 3 && !inRun;
+    const bool zoneMarking = steps.refStep == Step::Picked && steps.zoneStep == Step::Marking;
+    const bool result = steps.refStep == Step::Picked && steps.zoneStep == Step::Picked && !inRun;
     const struct {
         Ctl id;
         bool allowed;
     } phases[] = {
-        {Ctl::suite1, steps.refStep == 0}, {Ctl::suite2, zoneMarking}, {Ctl::Command2, zoneMarking},
-        {Ctl::chargezone, zoneMarking},    {Ctl::newtest, result},     {Ctl::frame1, result},
-        {Ctl::HScroll1, result},           {Ctl::VScroll1, result},
+        {Ctl::suite1, steps.refStep == Step::Marking},
+        {Ctl::suite2, zoneMarking},
+        {Ctl::Command2, zoneMarking},
+        {Ctl::chargezone, zoneMarking},
+        {Ctl::newtest, result},
+        {Ctl::frame1, result},
+        {Ctl::HScroll1, result},
+        {Ctl::VScroll1, result},
     };
     for (const auto& p : phases)
         if (c.isShown(p.id) && !p.allowed) {
-            out << controlSpec(p.id).name << " shown with refStep " << steps.refStep
-                << " and zoneStep " << steps.zoneStep;
+            out << controlSpec(p.id).name << " shown with refStep " << int(steps.refStep)
+                << " and zoneStep " << int(steps.zoneStep);
             return out.str();
         }
 

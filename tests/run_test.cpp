@@ -95,7 +95,7 @@ TEST_F(RunTest, FirstAttemptRegistersAndReveals) {
     // A press on the zone after the run changes nothing.
     d.state().picks.zoneX1 = 300;
     d.clickViewport({10, 10});
-    EXPECT_EQ(d.state().zoneStep, 3);
+    EXPECT_EQ(d.state().zoneStep, Step::Picked);
 }
 
 TEST_F(RunTest, ViewsShowOneCanvasAndTheCompositeIsTheAnd) {
@@ -169,8 +169,8 @@ TEST_F(RunTest, NewAttemptKeepsPicturesAndRecentresTheNextResult) {
                      "-Picture3", "-Picture2", "-Picture7",  "-Text4",    "+Text1",    "+Label6",
                      "+clear",    "+suite1",   "+Picture1"}));
     EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
-    EXPECT_EQ(d.state().refStep, 0);
-    EXPECT_EQ(d.state().zoneStep, 0);
+    EXPECT_EQ(d.state().refStep, Step::Marking);
+    EXPECT_EQ(d.state().zoneStep, Step::Marking);
     expectCanvasesAt(0, 0);
     EXPECT_EQ(d.controls().scrollBar(Ctl::HScroll1)->value(), 363); // the bars keep their values
     EXPECT_EQ(d.surface(Ctl::Picture1).image(), referencePicture);  // marks erased, maps kept
@@ -199,19 +199,19 @@ TEST_F(RunTest, SecondPointOnThePivotIsRefusedWithAnExplanation) {
     d.click(Ctl::suite1);
     d.clickViewport(kRefPivot);
     d.clickViewport(kRefPivot);
-    EXPECT_EQ(d.state().refStep, 2);
+    EXPECT_EQ(d.state().refStep, Step::AwaitingSecond);
     EXPECT_TRUE(d.controls().isShown(Ctl::notice));
     EXPECT_TRUE(d.controls().isShown(Ctl::Text3));
     EXPECT_TRUE(static_cast<QLabel*>(d.controls().widget(Ctl::notice))->text().contains("pivot"));
     d.clickViewport(kRefSecond);
-    EXPECT_EQ(d.state().refStep, 3);
+    EXPECT_EQ(d.state().refStep, Step::Picked);
     EXPECT_FALSE(d.controls().isShown(Ctl::notice));
 
     d.click(Ctl::Command2);
     d.click(Ctl::suite2);
     d.clickViewport(kZonePivot);
     d.clickViewport(kZonePivot);
-    EXPECT_EQ(d.state().zoneStep, 2);
+    EXPECT_EQ(d.state().zoneStep, Step::AwaitingSecond);
     EXPECT_TRUE(d.controls().isShown(Ctl::notice));
     EXPECT_TRUE(d.controls().isShown(Ctl::Text4));
     EXPECT_FALSE(d.controls().isShown(Ctl::pb));
@@ -226,7 +226,7 @@ TEST_F(RunTest, AFailingRunLeavesNoBusyStateAndReturnsToZonePairPicking) {
     const QImage blankZoneCanvas = d.surface(Ctl::Picture3).image().copy();
     d.clickViewport(kZoneSecond);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(d.state().zoneStep, 1);
+    EXPECT_EQ(d.state().zoneStep, Step::AwaitingPivot);
     for (Ctl c : {Ctl::Text4, Ctl::Label6, Ctl::notice, Ctl::Picture2})
         EXPECT_TRUE(d.controls().isShown(c)) << controlSpec(c).name;
     for (Ctl c : {Ctl::pb, Ctl::patience, Ctl::Picture3, Ctl::newtest, Ctl::frame1, Ctl::HScroll1})

@@ -186,7 +186,7 @@ TEST(WindowLook, FixedTextsFitTheirBoxesLineByLine) {
     WindowDriver d;
     for (Ctl id : {Ctl::Text1, Ctl::Text2, Ctl::Text3, Ctl::Text4, Ctl::Text5, Ctl::patience}) {
         SCOPED_TRACE(controlSpec(id).name);
-        auto* box = static_cast<QLabel*>(d.controls().widget(id));
+        auto* box = d.controls().label(id);
         const QRect room = box->contentsRect().adjusted(box->margin(), box->margin(),
                                                         -box->margin(), -box->margin());
         const QFontMetrics metrics(box->font());

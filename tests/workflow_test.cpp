@@ -32,9 +32,8 @@ TEST(Window, OpensInTheStartState) {
     }
     EXPECT_EQ(d.controls().progress()->maximum(), 100);
     EXPECT_EQ(d.controls().button(Ctl::clear)->text(), QStringLiteral("Effacer"));
-    EXPECT_EQ(static_cast<QLabel*>(d.controls().widget(Ctl::Label6))->text(),
-              QStringLiteral(" Instructions:"));
-    EXPECT_EQ(static_cast<QLabel*>(d.controls().widget(Ctl::patience))->text(),
+    EXPECT_EQ(d.controls().label(Ctl::Label6)->text(), QStringLiteral(" Instructions:"));
+    EXPECT_EQ(d.controls().label(Ctl::patience)->text(),
               QStringLiteral("   Patience, c'est un prog. de Brindo excellent, euh\n") +
                   QString(30, u' ') + QStringLiteral("et c'est lent!!!   \n"));
     // The viewport shows 723 x 685 pixels of the boxes inside its sunken border.
@@ -106,8 +105,8 @@ TEST(Workflow, FirstPassShowsAndHidesInOrder) {
     };
     for (const auto& s : steps)
         EXPECT_EQ(d.trace(s.action), s.expected) << s.step;
-    EXPECT_EQ(d.state().refStep, 3);
-    EXPECT_EQ(d.state().zoneStep, 2);
+    EXPECT_EQ(d.state().refStep, Step::Picked);
+    EXPECT_EQ(d.state().zoneStep, Step::AwaitingSecond);
     EXPECT_EQ(d.state().zoneChosen, 1);
     const reg::PickedPoints& p = d.state().picks;
     EXPECT_EQ(std::tie(p.refX1, p.refY1, p.refX2, p.refY2, p.zoneX1, p.zoneY1),
@@ -136,18 +135,18 @@ TEST(Workflow, PicksRoundHalvesToEvenAndAnyButtonCounts) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2.5, 3.5),
                       map->mapToGlobal(QPointF(2.5, 3.5)), Qt::RightButton, Qt::RightButton, {});
     QApplication::sendEvent(map, &press);
-    EXPECT_EQ(d.state().refStep, 2);
+    EXPECT_EQ(d.state().refStep, Step::AwaitingSecond);
     EXPECT_EQ(d.state().picks.refX1, 2);
     EXPECT_EQ(d.state().picks.refY1, 4);
     d.clickViewport({3, 4}, Qt::MiddleButton);
-    EXPECT_EQ(d.state().refStep, 3);
+    EXPECT_EQ(d.state().refStep, Step::Picked);
 }
 
 TEST(Workflow, DoubleClickPicksOnePoint) {
     WindowDriver d;
     d.click(Ctl::suite1);
     d.doubleClickViewport({40, 40});
-    EXPECT_EQ(d.state().refStep, 2);
+    EXPECT_EQ(d.state().refStep, Step::AwaitingSecond);
 }
 
 TEST(Marks, ClickLeavesANineWideRedDot) {

@@ -61,7 +61,11 @@ void ComputationRun::run() {
                              picks, geometry, registration_.placement);
         viewer_.scrollSetUp();
         reg::rotationStep(picks, geometry);
-    } catch (const std::exception&) {
+    } catch (const num::ArithmeticError&) {
+        recoverFromFailure();
+        running_ = false;
+        return;
+    } catch (const reg::RegistrationError&) {
         recoverFromFailure();
         running_ = false;
         return;
@@ -87,7 +91,7 @@ void ComputationRun::run() {
                     QCoreApplication::processEvents();
                     return !stopRequested_;
                 });
-        } catch (const std::exception&) {
+        } catch (const num::ArithmeticError&) {
             failed = true;
         }
 
@@ -133,7 +137,7 @@ void ComputationRun::reveal() {
 void ComputationRun::recoverFromFailure() {
     controls_.surface(Ctl::Picture3).cls();
     controls_.surface(Ctl::Picture4).cls();
-    workflow_.zoneStep = 1;
+    workflow_.zoneStep = Step::AwaitingPivot;
     controls_.show(Ctl::Label6);
     controls_.show(Ctl::Text4);
     controls_.tell(kRunFailed);

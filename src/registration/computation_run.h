@@ -1,6 +1,12 @@
 #pragma once
 // The computation started by the second zone point: scale, zone painting, scroll set-up,
 // rotation and the turned reference map under the busy display, then the result is revealed.
+//
+// The one file of registration/ that drives the window: it is the continuation of the second
+// zone press, a handler built into the application. Every other file here belongs to the
+// widget-free engine (norvane_core), and the build refuses a widget include in them.
+// Only the engine's own errors (num::ArithmeticError, reg::RegistrationError) are turned into
+// "pick the two zone points again"; anything else is a fault and propagates.
 
 #include "registration/rotation_raster.h"
 #include "registration/similarity.h"

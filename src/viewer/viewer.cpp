@@ -1,5 +1,6 @@
 #include "viewer/viewer.h"
 
+#include "registration/canvas_geometry.h"
 #include "surface/picture_box.h"
 #include "window/controls.h"
 
@@ -27,7 +28,7 @@ void Viewer::zoneView() {
 }
 
 void Viewer::compositeView() {
-    showOnly(Ctl::Count);
+    showOnly(std::nullopt);
     Surface& composite = controls_.surface(Ctl::Picture7);
     composite.paintPicture(controls_.surface(Ctl::Picture10).image(), 0.0f, 0.0f);
     composite.paintPicture(controls_.surface(Ctl::Picture3).image(), 0.0f, 0.0f,
@@ -39,8 +40,7 @@ void Viewer::referenceView() {
     showOnly(Ctl::Picture10);
 }
 
-// Sets the six boxes of the viewport, in this order, showing `shown` alone (none for Count).
-void Viewer::showOnly(Ctl shown) {
+void Viewer::showOnly(std::optional<Ctl> shown) {
     for (Ctl box : {Ctl::Picture1, Ctl::Picture2, Ctl::Picture3, Ctl::Picture4, Ctl::Picture7,
                     Ctl::Picture10}) {
         if (box == shown)
@@ -75,8 +75,8 @@ void Viewer::pan(Ctl barId, num::i16& previous, Qt::Orientation direction) {
 void Viewer::scrollSetUp() {
     QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
-    scroll_.viewWidth = 727;
-    scroll_.viewHeight = 689;
+    scroll_.viewWidth = reg::kMapWidth;
+    scroll_.viewHeight = reg::kMapHeight;
     v->setMaximum(scroll_.viewHeight);
     h->setMaximum(scroll_.viewWidth);
     // A value that changes raises the bar's change event, which pans at once.

@@ -5,6 +5,7 @@
 #include "window/control_table.h"
 
 #include <Qt>
+#include <optional>
 
 class Controls;
 
@@ -24,7 +25,8 @@ public:
     void scrollSetUp();
 
 private:
-    void showOnly(Ctl shown);
+    // Sets the six boxes of the viewport, in a fixed order, showing `shown` alone (or none).
+    void showOnly(std::optional<Ctl> shown);
     void pan(Ctl bar, num::i16& previous, Qt::Orientation direction);
 
     Controls& controls_;

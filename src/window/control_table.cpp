@@ -15,24 +15,29 @@ constexpr BgrColour kWhite = 0x00FFFFFF;
 constexpr BgrColour kSea = 0x00F3DCAC;
 constexpr BgrColour kDef = kDefaultColour;
 
-constexpr const char* kC1 = "Si vous désirez utiliser votre propre carte de France au format "
-                            "d'environ: H=689 - L=727   cliquez ici dès maintenant";
-constexpr const char* kCZ = "Cliquez ici pour charger votre zone, au format d'environ: hauteur 689 "
-                            "pixels, largeur: 727 pixels.";
-constexpr const char* kT1 =
+constexpr const char* kCommand1Text =
+    "Si vous désirez utiliser votre propre carte de France au format "
+    "d'environ: H=689 - L=727   cliquez ici dès maintenant";
+constexpr const char* kChargezoneText =
+    "Cliquez ici pour charger votre zone, au format d'environ: hauteur 689 "
+    "pixels, largeur: 727 pixels.";
+constexpr const char* kText1 =
     "Sélectionnez des villes \r\nremarquables sur la Norvane en \r\ncliquant "
     "sur l'image, elles \r\nseront marquées par un \r\npoint rouge.\r\n";
-constexpr const char* kT2 = "Sélectionnez des points \r\nremarquables sur la zone \r\nen cliquant "
-                            "sur l'image, ils \r\nseront marqués par un \r\npoint bleu.\r\n";
-constexpr const char* kT3 = "Sélectionnez deux villes sur la Norvane qui correspondront aux points "
-                            "de la zone. La première ville étant le point pivot de référence.\r\n";
-constexpr const char* kT4 = "Sélectionnez deux points \r\nsur la zone qui \r\ncorrespondront aux "
-                            "deux \r\nvilles de référence de la \r\nNorvane.\r\n";
-constexpr const char* kT5 = "Conseil:   Les images en noir et \r\nblanc s'adaptent bien car les "
-                            "\r\npoints de repère rouges et bleus \r\nseront encore plus "
-                            "visibles.\r\n";
-constexpr const char* kTP = "   Patience, c'est un prog. de Brindo excellent, euh\r\n"
-                            "                              et c'est lent!!!   \r\n";
+constexpr const char* kText2 =
+    "Sélectionnez des points \r\nremarquables sur la zone \r\nen cliquant "
+    "sur l'image, ils \r\nseront marqués par un \r\npoint bleu.\r\n";
+constexpr const char* kText3 =
+    "Sélectionnez deux villes sur la Norvane qui correspondront aux points "
+    "de la zone. La première ville étant le point pivot de référence.\r\n";
+constexpr const char* kText4 =
+    "Sélectionnez deux points \r\nsur la zone qui \r\ncorrespondront aux "
+    "deux \r\nvilles de référence de la \r\nNorvane.\r\n";
+constexpr const char* kText5 = "Conseil:   Les images en noir et \r\nblanc s'adaptent bien car les "
+                               "\r\npoints de repère rouges et bleus \r\nseront encore plus "
+                               "visibles.\r\n";
+constexpr const char* kPatienceText = "   Patience, c'est un prog. de Brindo excellent, euh\r\n"
+                                      "                              et c'est lent!!!   \r\n";
 
 using K = Kind;
 using C = Container;
@@ -41,22 +46,22 @@ using C = Container;
 constexpr std::array<ControlSpec, std::size_t(Ctl::Count)> kControls{{
     // id              name          kind            container     x    y    w     h   shown  text                 back           fore                     bold
     {Ctl::Command2,   "Command2",   K::Button,      C::Window,   808, 280, 137,   89, false, "Ou continuez avec l'exemple en cliquant ici.", kButtonsA, kDef, true},
-    {Ctl::Text5,      "Text5",      K::TextBox,     C::Window,   768, 632, 201,   65, true,  kT5,                 kInstruction, kDef,                    true},
-    {Ctl::Command1,   "Command1",   K::Button,      C::Window,   792, 352, 161,   73, true,  kC1,                 kButtonsA,     kDef,                    true},
+    {Ctl::Text5,      "Text5",      K::TextBox,     C::Window,   768, 632, 201,   65, true,  kText5,                 kInstruction, kDef,                    true},
+    {Ctl::Command1,   "Command1",   K::Button,      C::Window,   792, 352, 161,   73, true,  kCommand1Text,                 kButtonsA,     kDef,                    true},
     {Ctl::suite1,     "suite1",     K::Button,      C::Window,   840, 312,  73,   25, true,  "Suite...",          kButtonsB,     kDef,                    true},
     {Ctl::HScroll1,   "HScroll1",   K::HScrollBar,  C::Window,     8, 696, 727,   17, false, nullptr,             kDef,          kDef,                    false},
     {Ctl::VScroll1,   "VScroll1",   K::VScrollBar,  C::Window,   736,   8,  17,  689, false, nullptr,             kDef,          kDef,                    false},
     {Ctl::Picture9,   "Picture9",   K::Viewport,    C::Window,     8,   8, 727,  689, true,  nullptr,             kDef,          kDef,                    false},
-    {Ctl::Text4,      "Text4",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kT4,                 kInstruction,  kDef,                    false},
-    {Ctl::Text3,      "Text3",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kT3,                 kInstruction,  kDef,                    false},
-    {Ctl::Text2,      "Text2",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kT2,                 kInstruction,  kDef,                    false},
-    {Ctl::Text1,      "Text1",      K::TextBox,     C::Window,   808,  48, 137,   81, true,  kT1,                 kInstruction,  kDef,                    false},
+    {Ctl::Text4,      "Text4",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kText4,                 kInstruction,  kDef,                    false},
+    {Ctl::Text3,      "Text3",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kText3,                 kInstruction,  kDef,                    false},
+    {Ctl::Text2,      "Text2",      K::TextBox,     C::Window,   808,  48, 137,   81, false, kText2,                 kInstruction,  kDef,                    false},
+    {Ctl::Text1,      "Text1",      K::TextBox,     C::Window,   808,  48, 137,   81, true,  kText1,                 kInstruction,  kDef,                    false},
     {Ctl::pb,         "pb",         K::ProgressBar, C::Window,   760, 160, 241,   17, false, nullptr,             kDef,          kDef,                    false},
-    {Ctl::patience,   "patience",   K::TextBox,     C::Window,   760, 128, 241,   27, false, kTP,                 kNavy,         kSystemWindowBackground, false},
+    {Ctl::patience,   "patience",   K::TextBox,     C::Window,   760, 128, 241,   27, false, kPatienceText,                 kNavy,         kSystemWindowBackground, false},
     {Ctl::clear,      "clear",      K::Button,      C::Window,   840, 144,  73,   25, true,  "Effacer",           kButtonsA,     kDef,                    true},
     {Ctl::frame1,     "frame1",     K::Frame,       C::Window,   800, 184, 161,   89, false, "% de transparence", kFrameBlue,    kDef,                    true},
     {Ctl::newtest,    "newtest",    K::Button,      C::Window,   840,  96,  73,   33, false, "Nouvel essai",      kButtonsA,     kDef,                    true},
-    {Ctl::chargezone, "chargezone", K::Button,      C::Window,   808, 184, 137,   89, false, kCZ,                 kButtonsA,     kDef,                    true},
+    {Ctl::chargezone, "chargezone", K::Button,      C::Window,   808, 184, 137,   89, false, kChargezoneText,                 kButtonsA,     kDef,                    true},
     {Ctl::suite2,     "suite2",     K::Button,      C::Window,   840, 312,  73,   25, false, "Suite...",          kButtonsB,     kDef,                    true},
     {Ctl::Image1,     "Image1",     K::Image,       C::Window,   776, 440, 210,  168, true,  nullptr,             kDef,          kDef,                    false, Asset::Owl},
     {Ctl::Label6,     "Label6",     K::Label,       C::Window,   808,  32, 137,   17, true,  " Instructions:",    kHeading,      kDef,                    true},

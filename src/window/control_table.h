@@ -8,41 +8,41 @@
 
 enum class Ctl {
     // Directly in the window.
-    Command2,
-    Text5,
-    Command1,
-    suite1,
-    HScroll1,
-    VScroll1,
-    Picture9,
-    Text4,
-    Text3,
-    Text2,
-    Text1,
-    pb,
-    patience,
-    clear,
-    frame1,
-    newtest,
-    chargezone,
-    suite2,
-    Image1,
-    Label6,
-    notice, // the line under the map that explains a refused pick or an unreadable file
+    Command2,   // "continue with the example": the shipped example zone
+    Text5,      // advice on black-and-white pictures, until the first press on the map
+    Command1,   // loads the user's own reference map, until the first press on the map
+    suite1,     // ends reference marking: the two cities are picked next
+    HScroll1,   // pans the three result canvases across
+    VScroll1,   // pans the three result canvases up and down
+    Picture9,   // the viewport: the frame that holds and clips the six picture boxes
+    Text4,      // instruction: pick the two zone points
+    Text3,      // instruction: pick the two cities, the pivot first
+    Text2,      // instruction: mark points on the zone
+    Text1,      // instruction: mark cities on the reference map
+    pb,         // the computation's progress, one step per reference-map column
+    patience,   // the message shown while the computation runs
+    clear,      // erases the marks of the map being marked
+    frame1,     // "% de transparence": holds the three view options and their captions
+    newtest,    // starts a new attempt with the same pictures
+    chargezone, // loads the user's own zone
+    suite2,     // ends zone marking: the two zone points are picked next
+    Image1,     // the owl picture
+    Label6,     // the " Instructions:" heading over the instruction boxes
+    notice,     // the line under the map that explains a refused pick or an unreadable file
     // Inside frame1.
-    Option5,
-    Option3,
-    Option1,
-    Label5,
-    Label3,
-    Label1,
+    Option5, // view "100": the turned reference map alone
+    Option3, // view "50": both pictures combined
+    Option1, // view "0": the scaled zone alone
+    Label5,  // caption "100" over Option5
+    Label3,  // caption "50" over Option3
+    Label1,  // caption "0" over Option1
     // Inside the viewport Picture9.
-    Picture10,
-    Picture7,
-    Picture4,
-    Picture3,
-    Picture2,
-    Picture1,
+    Picture10, // reference canvas: the turned reference map, view "100"
+    Picture7,  // composite canvas: zone AND turned map, view "50", painted when first shown
+    Picture4,  // work canvas of the rotation, never shown; Picture10 receives its result
+    Picture3,  // zone canvas: the scaled zone, view "0"
+    Picture2,  // zone map: the zone picture with the user's blue marks
+    Picture1,  // reference map: the map of France with the user's red marks
     Count
 };
 

@@ -14,6 +14,8 @@ namespace {
 
 // Border of the viewport: its client area, where the boxes live, is 4 pixels smaller.
 constexpr int kViewportBorder = 2;
+// The platform's button face, for the controls whose table colour is the default.
+constexpr QRgb kFace = qRgb(212, 208, 200);
 
 QImage assetImage(Asset asset) {
     switch (asset) {
@@ -31,6 +33,8 @@ QImage assetImage(Asset asset) {
 
 // Line breaks are stored as "\r\n"; the label lays out "\n".
 QString displayText(const char* text) {
+    if (!text)
+        return {};
     return QString::fromUtf8(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
@@ -59,6 +63,120 @@ void paintBackground(QWidget* w, const ControlSpec& row) {
     w->setFont(f);
 }
 
+// One maker per kind of control: each builds the widget with its kind's own settings.
+
+QWidget* makeButton(const ControlSpec& row, QWidget* parent) {
+    auto* button = new ColourButton(displayText(row.text),
+                                    resolveColour(row.background, QColor(kFace)), parent);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QWidget* makeTextBox(const ControlSpec& row, QWidget* parent) {
+    auto* box = new QLabel(displayText(row.text), parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWordWrap(true);
+    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Their line breaks were set for a narrow face: the condensed cut keeps each line whole.
+    QFont narrow = box->font();
+    narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+    box->setFont(narrow);
+    if (row.id != Ctl::patience) {
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setMargin(1);
+    }
+    return box;
+}
+
+QWidget* makeLabel(const ControlSpec& row, QWidget* parent) {
+    return new QLabel(displayText(row.text), parent);
+}
+
+QWidget* makeScrollBar(const ControlSpec& row, QWidget* parent) {
+    auto* bar =
+        new QScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+    bar->setRange(0, 0);
+    bar->setValue(0);
+    return bar;
+}
+
+QWidget* makeViewport(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setLineWidth(kViewportBorder);
+    return frame;
+}
+
+QWidget* makeProgressBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QWidget* makeFrame(const ControlSpec& row, QWidget* parent) {
+    return new FrameBox(displayText(row.text), parent);
+}
+
+QWidget* makeImage(const ControlSpec& row, QWidget* parent) {
+    auto* image = new QLabel(parent);
+    image->setPixmap(QPixmap::fromImage(assetImage(row.picture)));
+    return image;
+}
+
+QWidget* makeOption(const ControlSpec& row, QWidget* parent) {
+    return new QRadioButton(displayText(row.text), parent);
+}
+
+QWidget* makePictureBox(const ControlSpec& row, QWidget* parent) {
+    const BgrColour background =
+        row.background == kDefaultColour ? fromQRgb(kFace) : row.background;
+    auto* box = new PictureBox(row.width, row.height, background, row.drawWidth, parent);
+    // Decoded when the box is first shown or drawn on: a hidden box costs nothing at start.
+    if (row.picture != Asset::None)
+        box->surface().setPictureLater([asset = row.picture] { return assetImage(asset); });
+    return box;
+}
+
+QWidget* makeWidget(const ControlSpec& row, QWidget* parent) {
+    switch (row.kind) {
+    case Kind::Button:
+        return makeButton(row, parent);
+    case Kind::TextBox:
+        return makeTextBox(row, parent);
+    case Kind::Label:
+        return makeLabel(row, parent);
+    case Kind::HScrollBar:
+    case Kind::VScrollBar:
+        return makeScrollBar(row, parent);
+    case Kind::Viewport:
+        return makeViewport(parent);
+    case Kind::ProgressBar:
+        return makeProgressBar(parent);
+    case Kind::Frame:
+        return makeFrame(row, parent);
+    case Kind::Image:
+        return makeImage(row, parent);
+    case Kind::Option:
+        return makeOption(row, parent);
+    case Kind::PictureBox:
+        return makePictureBox(row, parent);
+    }
+    Q_UNREACHABLE();
+}
+
+// A control as the table describes it: its widget, name, colours, place and start state.
+QWidget* create(const ControlSpec& row, QWidget* parent) {
+    QWidget* w = makeWidget(row, parent);
+    w->setObjectName(QString::fromLatin1(row.name));
+    if (row.kind != Kind::Button) // a button paints its own face and bold caption
+        paintBackground(w, row);
+    w->setGeometry(row.x, row.y, row.width, row.height);
+    w->setVisible(row.shownAtStart);
+    return w;
+}
+
 } // namespace
 
 Controls::Controls(QWidget* window) {
@@ -81,106 +199,34 @@ Controls::Controls(QWidget* window) {
     option(Ctl::Option1)->setChecked(true);
 }
 
-QWidget* Controls::create(const ControlSpec& row, QWidget* parent) {
-    const QString text = row.text ? displayText(row.text) : QString();
-    const QColor back = resolveColour(row.background, QColor(212, 208, 200));
-    QWidget* w = nullptr;
-    switch (row.kind) {
-    case Kind::Button:
-        w = new ColourButton(text, back, parent);
-        w->setFocusPolicy(Qt::TabFocus);
-        break;
-    case Kind::TextBox: {
-        auto* box = new QLabel(text, parent);
-        box->setTextFormat(Qt::PlainText);
-        box->setWordWrap(true);
-        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        // Their line breaks were set for a narrow face: the condensed cut keeps each line whole.
-        QFont narrow = box->font();
-        narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
-        box->setFont(narrow);
-        if (row.id != Ctl::patience) {
-            box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            box->setMargin(1);
-        }
-        w = box;
-        break;
-    }
-    case Kind::Label:
-        w = new QLabel(text, parent);
-        break;
-    case Kind::HScrollBar:
-    case Kind::VScrollBar: {
-        auto* bar =
-            new QScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
-        bar->setRange(0, 0);
-        bar->setValue(0);
-        w = bar;
-        break;
-    }
-    case Kind::Viewport: {
-        auto* frame = new QFrame(parent);
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        frame->setLineWidth(kViewportBorder);
-        w = frame;
-        break;
-    }
-    case Kind::ProgressBar: {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        w = bar;
-        break;
-    }
-    case Kind::Frame:
-        w = new FrameBox(text, parent);
-        break;
-    case Kind::Image: {
-        auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap::fromImage(assetImage(row.picture)));
-        w = image;
-        break;
-    }
-    case Kind::Option:
-        w = new QRadioButton(text, parent);
-        break;
-    case Kind::PictureBox: {
-        const BgrColour background =
-            row.background == kDefaultColour ? fromQRgb(back.rgb()) : row.background;
-        auto* box = new PictureBox(row.width, row.height, background, row.drawWidth, parent);
-        // Decoded when the box is first shown or drawn on: a hidden box costs nothing at start.
-        if (row.picture != Asset::None)
-            box->surface().setPictureLater([asset = row.picture] { return assetImage(asset); });
-        w = box;
-        break;
-    }
-    }
-    w->setObjectName(QString::fromLatin1(row.name));
-    if (row.kind != Kind::Button) // a button paints its own face and bold caption
-        paintBackground(w, row);
-    w->setGeometry(row.x, row.y, row.width, row.height);
-    w->setVisible(row.shownAtStart);
+template <class Widget> Widget* Controls::as(Ctl id) const {
+    auto* w = qobject_cast<Widget*>(widget(id));
+    if (!w)
+        qFatal("the control %s is not a %s", controlSpec(id).name,
+               Widget::staticMetaObject.className());
     return w;
 }
 
 PictureBox* Controls::picture(Ctl id) const {
-    return static_cast<PictureBox*>(widget(id));
+    return as<PictureBox>(id);
 }
 Surface& Controls::surface(Ctl id) const {
     return picture(id)->surface();
 }
 QScrollBar* Controls::scrollBar(Ctl id) const {
-    return static_cast<QScrollBar*>(widget(id));
+    return as<QScrollBar>(id);
 }
 QRadioButton* Controls::option(Ctl id) const {
-    return static_cast<QRadioButton*>(widget(id));
+    return as<QRadioButton>(id);
 }
 QAbstractButton* Controls::button(Ctl id) const {
-    return static_cast<QAbstractButton*>(widget(id));
+    return as<QAbstractButton>(id);
+}
+QLabel* Controls::label(Ctl id) const {
+    return as<QLabel>(id);
 }
 QProgressBar* Controls::progress() const {
-    return static_cast<QProgressBar*>(widget(Ctl::pb));
+    return as<QProgressBar>(Ctl::pb);
 }
 
 bool Controls::isShown(Ctl id) const {
@@ -201,7 +247,7 @@ void Controls::setShown(Ctl id, bool shown) {
 }
 
 void Controls::tell(const QString& message) {
-    static_cast<QLabel*>(widget(Ctl::notice))->setText(message);
+    label(Ctl::notice)->setText(message);
     show(Ctl::notice);
 }
 

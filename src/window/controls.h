@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QProgressBar;
 class QRadioButton;
 class QScrollBar;
@@ -22,11 +23,14 @@ public:
     explicit Controls(QWidget* window);
 
     QWidget* widget(Ctl id) const { return widgets_[std::size_t(id)]; }
+    // The control as its own kind. Asking for a control as a kind it is not stops the program
+    // with a message naming it, in every build: it is a fault of the caller.
     PictureBox* picture(Ctl id) const;
     Surface& surface(Ctl id) const;
     QScrollBar* scrollBar(Ctl id) const;
     QRadioButton* option(Ctl id) const;
     QAbstractButton* button(Ctl id) const;
+    QLabel* label(Ctl id) const; // labels and text boxes
     QProgressBar* progress() const;
 
     void show(Ctl id) { setShown(id, true); }
@@ -43,7 +47,7 @@ public:
 
 private:
     void setShown(Ctl id, bool shown);
-    QWidget* create(const ControlSpec& row, QWidget* parent);
+    template <class Widget> Widget* as(Ctl id) const;
 
     std::array<QWidget*, std::size_t(Ctl::Count)> widgets_{};
     std::vector<QString>* trace_ = nullptr;

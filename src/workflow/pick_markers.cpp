@@ -65,12 +65,12 @@ void PickMarkers::follow() {
     using K = PickRings::Kind;
     const reg::PickedPoints& p = state_.picks;
     std::vector<PickRings::Ring> reference, zone;
-    if (state_.zoneStep < 3) {
-        if (state_.refStep >= 2)
+    if (state_.zoneStep < Step::Picked) {
+        if (state_.refStep >= Step::AwaitingSecond)
             reference.push_back({{p.refX1, p.refY1}, K::Pivot});
-        if (state_.refStep >= 3)
+        if (state_.refStep >= Step::Picked)
             reference.push_back({{p.refX2, p.refY2}, K::Second});
-        if (state_.zoneStep >= 2)
+        if (state_.zoneStep >= Step::AwaitingSecond)
             zone.push_back({{p.zoneX1, p.zoneY1}, K::Pivot});
     }
     reference_->setRings(std::move(reference));
@@ -85,10 +85,10 @@ void PickMarkers::clear() {
 void PickMarkers::tellZoneOrder() {
     if (controls_.isShown(Ctl::notice))
         return;
-    if (state_.zoneStep == 1)
+    if (state_.zoneStep == Step::AwaitingPivot)
         controls_.tell(QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à "
                                       "la ville pivot, puis sur celui de la seconde ville."));
-    else if (state_.zoneStep == 2)
+    else if (state_.zoneStep == Step::AwaitingSecond)
         controls_.tell(QStringLiteral(
             "Cliquez maintenant sur le point de la zone qui correspond à la seconde ville."));
 }

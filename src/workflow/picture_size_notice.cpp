@@ -1,9 +1,9 @@
 #include "workflow/picture_size_notice.h"
 
-namespace {
-constexpr int kMapWidth = 727;
-constexpr int kMapHeight = 689;
-} // namespace
+#include "registration/canvas_geometry.h"
+
+using reg::kMapHeight;
+using reg::kMapWidth;
 
 QString pictureSizeNotice(QSize size) {
     const int w = size.width();

@@ -65,19 +65,19 @@ void Workflow::referencePressed(float x, float y) {
     controls_.dismissNotice();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::Text5);
-    if (state_.refStep == 0)
+    if (state_.refStep == Step::Marking)
         pressMark(controls_.surface(Ctl::Picture1), kRedMark, x, y);
 
-    if (state_.refStep == 1) {
+    if (state_.refStep == Step::AwaitingPivot) {
         state_.picks.refX1 = num::toI16(x);
         state_.picks.refY1 = num::toI16(y);
-        state_.refStep = 2;
-    } else if (state_.refStep == 2) {
+        state_.refStep = Step::AwaitingSecond;
+    } else if (state_.refStep == Step::AwaitingSecond) {
         if (onPivot(x, y, state_.picks.refX1, state_.picks.refY1)) {
             controls_.tell(kSameCity);
             return;
         }
-        state_.refStep = 3;
+        state_.refStep = Step::Picked;
         state_.picks.refX2 = num::toI16(x);
         state_.picks.refY2 = num::toI16(y);
         controls_.hide(Ctl::Text3);
@@ -96,14 +96,14 @@ void Workflow::referencePressed(float x, float y) {
 
 void Workflow::zonePressed(float x, float y) {
     controls_.dismissNotice();
-    if (state_.zoneStep == 0)
+    if (state_.zoneStep == Step::Marking)
         pressMark(controls_.surface(Ctl::Picture2), kBlueMark, x, y);
 
-    if (state_.zoneStep == 1) {
+    if (state_.zoneStep == Step::AwaitingPivot) {
         state_.picks.zoneX1 = num::toI16(x);
         state_.picks.zoneY1 = num::toI16(y);
-        state_.zoneStep = 2;
-    } else if (state_.zoneStep == 2) {
+        state_.zoneStep = Step::AwaitingSecond;
+    } else if (state_.zoneStep == Step::AwaitingSecond) {
         if (onPivot(x, y, state_.picks.zoneX1, state_.picks.zoneY1)) {
             controls_.tell(kSameZonePoint);
             return;
@@ -111,19 +111,19 @@ void Workflow::zonePressed(float x, float y) {
         controls_.hide(Ctl::Label6);
         state_.picks.zoneX2 = num::toI16(x);
         state_.picks.zoneY2 = num::toI16(y);
-        state_.zoneStep = 3;
+        state_.zoneStep = Step::Picked;
         startRun_();
     }
 }
 
 void Workflow::referenceReleased(float x, float y) {
-    if (state_.refStep != 0)
+    if (state_.refStep != Step::Marking)
         return;
     releaseMark(controls_.surface(Ctl::Picture1), kRedMark, x, y);
 }
 
 void Workflow::zoneReleased(float x, float y) {
-    if (state_.zoneStep != 0)
+    if (state_.zoneStep != Step::Marking)
         return;
     releaseMark(controls_.surface(Ctl::Picture2), kBlueMark, x, y);
 }
@@ -132,7 +132,7 @@ void Workflow::suite1Clicked() {
     controls_.dismissNotice();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::clear);
-    state_.refStep = 1;
+    state_.refStep = Step::AwaitingPivot;
     controls_.hide(Ctl::suite1);
     controls_.hide(Ctl::Text1);
     controls_.show(Ctl::Text3);
@@ -141,7 +141,7 @@ void Workflow::suite1Clicked() {
 void Workflow::suite2Clicked() {
     controls_.dismissNotice();
     controls_.hide(Ctl::clear);
-    state_.zoneStep = 1;
+    state_.zoneStep = Step::AwaitingPivot;
     controls_.hide(Ctl::suite2);
     controls_.hide(Ctl::Text2);
     controls_.show(Ctl::Text4);
@@ -169,8 +169,8 @@ void Workflow::clearClicked() {
 
 void Workflow::newtestClicked() {
     controls_.dismissNotice();
-    state_.zoneStep = 0;
-    state_.refStep = 0;
+    state_.zoneStep = Step::Marking;
+    state_.refStep = Step::Marking;
     scroll_.prevHValue = 0;
     scroll_.prevVValue = 0;
 

@@ -13,10 +13,17 @@
 class Controls;
 class Surface;
 
+// Where each map stands in its pair picking. The values are those the steps always had.
+enum class Step : num::i16 {
+    Marking = 0,        // the user marks points freely
+    AwaitingPivot = 1,  // the next press picks the pair's first point, the pivot
+    AwaitingSecond = 2, // the next press picks the pair's second point
+    Picked = 3,         // both points are picked
+};
+
 struct WorkflowState {
-    // Step of each map: 0 marking, 1 waiting for the pivot, 2 for the second point, 3 done.
-    num::i16 refStep = 0;
-    num::i16 zoneStep = 0;
+    Step refStep = Step::Marking;
+    Step zoneStep = Step::Marking;
     num::i16 zoneChosen = 0; // 1 once the zone source choice has been offered
     reg::PickedPoints picks;
     float lastX = 0.0f; // last marking press, on either map

@@ -38,10 +38,10 @@ protected:
     void paintCoordinates() {
         for (Ctl c : {Ctl::Picture3, Ctl::Picture10}) {
             Surface& s = d.surface(c);
+            const Surface::PixelEdit edit = s.editAll();
             for (int y = 0; y < s.height(); ++y)
                 for (int x = 0; x < s.width(); ++x)
-                    s.pixels().setPixel(x, y, coordinateColour(x, y));
-            s.markChanged(QRect(0, 0, s.width(), s.height()));
+                    edit.setPixel(x, y, coordinateColour(x, y));
         }
     }
 

@@ -37,8 +37,9 @@ Source sourceOf(BgrColour colour) {
 }
 
 void fillCoded(Surface& map) {
+    const Surface::PixelEdit edit = map.editAll();
     for (int y = 0; y < map.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(map.pixels().scanLine(y));
+        QRgb* row = edit.row(y);
         for (int x = 0; x < map.width(); ++x)
             row[x] = toQRgb(codeOf(x, y));
     }
@@ -319,8 +320,9 @@ TEST(RasterFastPath, MatchesTheLiteralLoopPixelForPixel) {
     Canvases fast, literal;
     for (Canvases* c : {&fast, &literal}) {
         std::mt19937 colours(7);
+        const Surface::PixelEdit edit = c->map.editAll();
         for (int y = 0; y < c->map.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(c->map.pixels().scanLine(y));
+            QRgb* row = edit.row(y);
             for (int x = 0; x < c->map.width(); ++x)
                 row[x] = QRgb(colours());
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr BgrColour kWhite = bgr(255, 255, 255);
@@ -109,6 +110,25 @@ TEST(Surface, PointOutsideIsMinusOneAndNoColourDrawsNothing) {
     EXPECT_EQ(s.point(4.4f, 3.4f), kWhite);
     s.pset(2, 2, kNoColour);
     EXPECT_EQ(s.point(2, 2), kWhite);
+}
+
+// The box showing a surface repaints what an edit wrote when the edit ends, and an edit of a
+// surface whose pixels are shared with another picture leaves that picture as it was.
+TEST(Surface, PixelEditReportsItsRectangleWhenItEndsAndWritesOnlyItsSurface) {
+    Surface s(6, 4, kWhite);
+    std::vector<QRect> changed;
+    s.setChangeListener([&changed](const QRect& r) { changed.push_back(r); });
+    const QImage before = s.image();
+    {
+        const Surface::PixelEdit edit = s.edit(QRect(1, 2, 3, 1));
+        edit.setPixel(1, 2, toQRgb(kRed));
+        edit.row(2)[3] = toQRgb(kBlue);
+        EXPECT_TRUE(changed.empty());
+    }
+    EXPECT_EQ(changed, std::vector<QRect>{QRect(1, 2, 3, 1)});
+    EXPECT_EQ(s.point(1, 2), kRed);
+    EXPECT_EQ(s.point(3, 2), kBlue);
+    EXPECT_EQ(before.pixel(1, 2), toQRgb(kWhite));
 }
 
 TEST(Surface, PictureIsCroppedOrPaddedAndClsKeepsIt) {

@@ -87,12 +87,11 @@ struct Pixel {
 
 class FastRaster {
 public:
-    FastRaster(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
-               double startAngle)
+    FastRaster(const Surface& map, const Surface& canvas, const Surface::PixelEdit& edit, i16 refX1,
+               i16 refY1, double rotation, double startAngle)
         : map_(map), mapPixels_(reinterpret_cast<const QRgb*>(map.image().constBits())),
           mapStride_(map.image().bytesPerLine() / 4), refX1_(refX1), refY1_(refY1),
-          rotation_(rotation), pixels_(reinterpret_cast<QRgb*>(canvas.pixels().bits())),
-          stride_(canvas.image().bytesPerLine() / 4), width_(canvas.width()),
+          rotation_(rotation), pixels_(edit.row(0)), stride_(edit.stride()), width_(canvas.width()),
           height_(canvas.height()),
           margin_(std::uint64_t(std::ceil(marginFor(width_, height_) * kOne))) {
         scratch_.pixelAngle = startAngle;
@@ -279,17 +278,19 @@ private:
 // loop leaves it.
 bool drawFast(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
               PixelState& state, const ColumnProgress& perColumn) {
-    FastRaster raster(map, canvas, refX1, refY1, rotation, state.pixelAngle);
     bool completed = true;
-    for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
-        if (!keepGoing(perColumn, srcX)) {
-            completed = false;
-            break;
+    {
+        const Surface::PixelEdit edit = canvas.editAll();
+        FastRaster raster(map, canvas, edit, refX1, refY1, rotation, state.pixelAngle);
+        for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
+            if (!keepGoing(perColumn, srcX)) {
+                completed = false;
+                break;
+            }
+            raster.drawPass(srcX);
         }
-        raster.drawPass(srcX);
+        raster.settle(state);
     }
-    raster.settle(state);
-    canvas.markChanged(QRect(0, 0, canvas.width(), canvas.height()));
     return completed;
 }
 } // namespace

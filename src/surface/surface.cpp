@@ -258,6 +258,13 @@ void Surface::setChangeListener(std::function<void(const QRect&)> listener) {
     listener_ = std::move(listener);
 }
 
+Surface::PixelEdit::PixelEdit(Surface& surface, const QRect& rect)
+    : surface_(surface), rect_(rect) {
+    surface.materialize();
+    bits_ = reinterpret_cast<QRgb*>(surface.image_.bits()); // detaches a shared image once
+    stride_ = surface.image_.bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+}
+
 void Surface::markChanged(const QRect& rect) {
     if (listener_)
         listener_(rect.intersected(QRect(0, 0, width_, height_)));

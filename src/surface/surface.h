@@ -21,6 +21,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -84,12 +85,34 @@ public:
     // Called with the rectangle of pixels after every change (for the widget showing it).
     void setChangeListener(std::function<void(const QRect&)> listener);
 
-    // Direct pixel access for loops that write many dots; call markChanged() afterwards.
-    QImage& pixels() {
-        materialize();
-        return image_;
-    }
-    void markChanged(const QRect& rect);
+    // Direct writes to the pixels, for loops that set many of them. The edit holds the
+    // surface's own pixels (Format_RGB32) and, when it ends, reports its rectangle as changed
+    // to the change listener, so that the box showing the surface repaints it. Nothing else
+    // may draw on the surface while an edit is open.
+    class PixelEdit {
+    public:
+        ~PixelEdit() { surface_.markChanged(rect_); }
+        PixelEdit(const PixelEdit&) = delete;
+        PixelEdit& operator=(const PixelEdit&) = delete;
+
+        // Row y, whole: the surface's width in pixels, writable.
+        QRgb* row(int y) const { return bits_ + std::ptrdiff_t(y) * stride_; }
+        // Pixels from one row to the next.
+        std::ptrdiff_t stride() const { return stride_; }
+        void setPixel(int x, int y, QRgb colour) const { row(y)[x] = colour; }
+
+    private:
+        friend class Surface;
+        PixelEdit(Surface& surface, const QRect& rect);
+
+        Surface& surface_;
+        QRect rect_;
+        QRgb* bits_;
+        std::ptrdiff_t stride_;
+    };
+    // An edit of the pixels of `rect`, or of the whole surface.
+    [[nodiscard]] PixelEdit edit(const QRect& rect) { return PixelEdit(*this, rect); }
+    [[nodiscard]] PixelEdit editAll() { return edit(QRect(0, 0, width_, height_)); }
 
     // The pixel a coordinate addresses (see the contract above).
     static int pixelIndex(float coordinate);
@@ -98,6 +121,7 @@ private:
     struct Span {
         int dy, x0, x1;
     };
+    void markChanged(const QRect& rect);
     void stamp(int cx, int cy, QRgb colour);
     // Builds the image when it is first needed: a blank surface keeps no pixels, so the large
     // canvases cost nothing until a run draws on them.

@@ -1,5 +1,7 @@
 #include "workflow/open_dialog.h"
 
+#include "window/application_look.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -558,11 +558,4 @@ TEST(LoadedPicture, TransparentGifShowsTheBoxBackgroundOnASurface) {
     EXPECT_EQ(surface.point(5, 5), background);       // beyond the picture
 }
 
-TEST(QtFilter, TurnsEachDescriptionAndPatternListIntoOneEntry) {
-    EXPECT_EQ(qtFilter("Images JPEG, BMP, GIF|*.jpg;*.bmp;*.gif").toStdString(),
-              "Images JPEG, BMP, GIF (*.jpg *.bmp *.gif)");
-    EXPECT_EQ(qtFilter("Cartes|*.jpg|Tous les fichiers|*.*").toStdString(),
-              "Cartes (*.jpg);;Tous les fichiers (*.*)");
-}
-
 } // namespace

@@ -1,18 +1,39 @@
 #include "window/application_look.h"
 
-#include "workflow/open_dialog.h"
-
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <clocale>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Qt 6.4's French translations lack the file types that its file-icon provider names; the
+// dialog's "Type" column would read "Folder".
+class FileTypeTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* french;
+        } texts[] = {{"Folder", "Dossier"}, {"Drive", "Lecteur"},      {"File", "Fichier"},
+                     {"Alias", "Alias"},    {"Shortcut", "Raccourci"}, {"Unknown", "Inconnu"}};
+        for (const auto& t : texts)
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.french);
+        return {};
+    }
+};
 
 // Qt's file dialog saves its history, last folder and column widths to QtProject.conf under
 // the user's settings folder when it closes. The program writes nothing to disk, so the
@@ -39,6 +60,17 @@ void setVariable(const char* name, const std::optional<QByteArray>& value) {
 }
 
 } // namespace
+
+bool installFrenchTranslations(QCoreApplication& app) {
+    QCoreApplication::installTranslator(new FileTypeTexts(&app));
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_fr"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 void preferFrenchLocale() {
     const std::optional<QByteArray> all =

@@ -5,9 +5,14 @@
 // written to the user's folders.
 
 class QApplication;
+class QCoreApplication;
 
 // Makes French (France) the system locale that Qt reads when the application object is built
 // (the file dialog's dates and sizes follow it): call before QApplication.
 void preferFrenchLocale();
 
 void setUpApplication(QApplication& app);
+
+// Loads Qt's French translations (qtbase_fr from Qt's translations folder) into `app`, so that
+// its own dialogs speak French. False when they could not be loaded.
+bool installFrenchTranslations(QCoreApplication& app);

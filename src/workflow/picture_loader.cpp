@@ -464,15 +464,3 @@ LoadedPicture loadPictureFile(const QString& path, const std::atomic<bool>* canc
     file.close();
     return decodePicture(bytes, cancel);
 }
-
-QString qtFilter(const QString& vbFilter) {
-    const QStringList parts = vbFilter.split(u'|');
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns)
-            pattern = pattern.trimmed();
-        entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(u' '));
-    }
-    return entries.join(QStringLiteral(";;"));
-}

@@ -34,8 +34,8 @@ inline constexpr double kMaxDecodeSeconds = 2.0;
 
 // Result of reading a user's picture file.
 struct LoadedPicture {
-    QImage image;  // Format_ARGB32 when the picture has transparency, else Format_RGB32
-    QString error; // a short French sentence for the user; empty on success
+    QImage image;   // Format_ARGB32 when the picture has transparency, else Format_RGB32
+    QString error;  // a short French sentence for the user; empty on success
     QSize fullSize; // the picture's own size, before it was cut to what a map box shows
     bool ok() const { return error.isEmpty(); }
 };
@@ -58,7 +58,3 @@ QString cancelledLoadMessage();
 // make a decode slow without depending on the machine's speed. Null for none.
 using DecodeReadHook = void (*)();
 void setDecodeReadHook(DecodeReadHook hook);
-
-// A file-dialog filter written "description|*.a;*.b" (entries joined by '|') in Qt's syntax,
-// "description (*.a *.b)" (entries joined by ";;").
-QString qtFilter(const QString& vbFilter);

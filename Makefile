@@ -4,7 +4,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SHELL := bash
 .SHELLFLAGS := -o pipefail -c
 
-.PHONY: all deps configure program build run test test-sanitize fuzz soak leak-check package bench format clean
+.PHONY: all deps configure program build run test test-sanitize fuzz soak leak-check package bench format format-check clean
 
 all: build
 
@@ -83,6 +83,11 @@ bench:
 format:
 	@scripts/install-deps.sh format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails, naming the lines, when a source is not as make format leaves it.
+format-check:
+	@scripts/install-deps.sh format
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) build-bench build-sanitize build-fuzz

@@ -1,6 +1,6 @@
-// Opening the window, and the computation run as the user sees it, on the real window (offscreen): from the second zone
-// press to the revealed result, 727 yields to the event loop included; then a switch to the
-// "50" view and one pan step.
+// Opening the window, and the computation run as the user sees it, on the real window (offscreen):
+// from the second zone press to the revealed result, 727 yields to the event loop included; then a
+// switch to the "50" view and one pan step.
 
 #include "surface/picture_box.h"
 #include "window/main_window.h"

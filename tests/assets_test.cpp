@@ -56,8 +56,8 @@ JpegFrame jpegFrame(const QByteArray& data) {
             return frame;
         const uchar marker = p[i + 1];
         const int length = qFromBigEndian<quint16>(p + i + 2);
-        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                         marker != 0xCC;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof && i + 10 <= n) {
             frame.found = true;
             frame.precision = p[i + 4];
@@ -75,7 +75,9 @@ struct Point {
     double x = 0, y = 0;
 };
 
-double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 struct Town {
     std::string name;
@@ -135,8 +137,8 @@ std::vector<Blob> lakeBlobs(const QImage& img, QRect window, int opening) {
                 for (int dy = -opening; dy <= opening; ++dy)
                     for (int dx = -opening; dx <= opening; ++dx) {
                         const int xx = x + dx, yy = y + dy;
-                        const bool v = xx >= 0 && yy >= 0 && xx < w && yy < h &&
-                                       in[size_t(yy) * w + xx];
+                        const bool v =
+                            xx >= 0 && yy >= 0 && xx < w && yy < h && in[size_t(yy) * w + xx];
                         all = all && v;
                         any = any || v;
                     }
@@ -173,10 +175,10 @@ std::vector<Blob> lakeBlobs(const QImage& img, QRect window, int opening) {
                         }
                     }
             }
-            blobs.push_back(
-                {{window.left() + sx / count, window.top() + sy / count}, count});
+            blobs.push_back({{window.left() + sx / count, window.top() + sy / count}, count});
         }
-    std::sort(blobs.begin(), blobs.end(), [](const Blob& a, const Blob& b) { return a.area > b.area; });
+    std::sort(blobs.begin(), blobs.end(),
+              [](const Blob& a, const Blob& b) { return a.area > b.area; });
     return blobs;
 }
 
@@ -185,7 +187,8 @@ struct TwoPointFit {
     Point zonePivot, refPivot;
     double scale = 1, angle = 0;
 
-    TwoPointFit(const Town& pivot, const Town& second) : zonePivot(pivot.zone), refPivot(pivot.ref) {
+    TwoPointFit(const Town& pivot, const Town& second)
+        : zonePivot(pivot.zone), refPivot(pivot.ref) {
         const double zx = second.zone.x - pivot.zone.x, zy = second.zone.y - pivot.zone.y;
         const double rx = second.ref.x - pivot.ref.x, ry = second.ref.y - pivot.ref.y;
         scale = std::hypot(rx, ry) / std::hypot(zx, zy);

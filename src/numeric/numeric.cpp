@@ -27,13 +27,23 @@ i16 toI16(double value) {
     return static_cast<i16>(r);
 }
 
-i16 sub16(i16 a, i16 b) { return checked(int(a) - int(b)); }
-i16 add16(i16 a, i16 b) { return checked(int(a) + int(b)); }
-i16 abs16(i16 value) { return checked(value < 0 ? -int(value) : int(value)); }
+i16 sub16(i16 a, i16 b) {
+    return checked(int(a) - int(b));
+}
+i16 add16(i16 a, i16 b) {
+    return checked(int(a) + int(b));
+}
+i16 abs16(i16 value) {
+    return checked(value < 0 ? -int(value) : int(value));
+}
 
-double square(double value) { return std::pow(value, 2.0); }
+double square(double value) {
+    return std::pow(value, 2.0);
+}
 
-FpStatus::FpStatus() { std::feclearexcept(kWatched); }
+FpStatus::FpStatus() {
+    std::feclearexcept(kWatched);
+}
 
 void FpStatus::check(const char* block) {
     const int raised = std::fetestexcept(kWatched);

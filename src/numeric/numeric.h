@@ -37,7 +37,9 @@ i16 add16(i16 a, i16 b);
 i16 abs16(i16 value);
 
 // Rounds a double to the nearest single (the conversion used for positions and drawing).
-inline float toSingle(double value) { return static_cast<float>(value); }
+inline float toSingle(double value) {
+    return static_cast<float>(value);
+}
 
 // A square computed as a power with exponent 2.0.
 double square(double value);

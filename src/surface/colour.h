@@ -15,12 +15,24 @@ constexpr BgrColour bgr(int red, int green, int blue) {
     return BgrColour(red | (green << 8) | (blue << 16));
 }
 
-constexpr int redOf(BgrColour c) { return c & 0xFF; }
-constexpr int greenOf(BgrColour c) { return (c >> 8) & 0xFF; }
-constexpr int blueOf(BgrColour c) { return (c >> 16) & 0xFF; }
+constexpr int redOf(BgrColour c) {
+    return c & 0xFF;
+}
+constexpr int greenOf(BgrColour c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr int blueOf(BgrColour c) {
+    return (c >> 16) & 0xFF;
+}
 
-constexpr QRgb toQRgb(BgrColour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
+constexpr QRgb toQRgb(BgrColour c) {
+    return qRgb(redOf(c), greenOf(c), blueOf(c));
+}
 
-constexpr BgrColour fromQRgb(QRgb p) { return bgr(qRed(p), qGreen(p), qBlue(p)); }
+constexpr BgrColour fromQRgb(QRgb p) {
+    return bgr(qRed(p), qGreen(p), qBlue(p));
+}
 
-inline QColor toQColor(BgrColour c) { return QColor::fromRgb(toQRgb(c)); }
+inline QColor toQColor(BgrColour c) {
+    return QColor::fromRgb(toQRgb(c));
+}

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QWheelEvent>

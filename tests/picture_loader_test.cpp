@@ -359,6 +359,15 @@ std::vector<FileCase> fileCases() {
         refused(
             "TruncatedPng", "coupee.png",
             [] { return encoded(quadrants(64, 64), "png").chopped(30); }, kUnreadable),
+        // A text chunk after the picture data announcing 1.6 GB: the decoder would allocate it.
+        refused(
+            "PngChunkLongerThanTheFile", "texte.png",
+            [] {
+                QByteArray png = encoded(quadrants(64, 64), "png");
+                png.insert(png.size() - 12, QByteArray("\x62\x6d\x70\x25tEXtdate", 12));
+                return png;
+            },
+            kUnreadable),
         refused("RunLengthBmpCutWithoutSizeField", "coupee.bmp", rle8BmpCutWithoutSize,
                 kUnreadable),
         refused(

@@ -289,8 +289,26 @@ bool bmpIsComplete(const BmpHeader& h, QByteArrayView data) {
     return rowBytes == 0 || h.height <= available / rowBytes;
 }
 
-// The formats read, told by their first bytes: each either reports a cut file itself (PNG) or
-// is checked here for one.
+// The PNG decoder takes each chunk's length from its header and allocates that much before
+// reading it, and reads the chunks after the picture data once the picture is decoded: sound
+// when every chunk lies inside the data up to the end chunk.
+bool pngIsComplete(QByteArrayView data) {
+    const uchar* p = bytesOf(data);
+    const qsizetype n = data.size();
+    qsizetype i = 8; // after the signature
+    while (i + 8 <= n) {
+        const qint64 length = qFromBigEndian<quint32>(p + i);
+        // Some writers leave out the end chunk's checksum, and Qt reads their files.
+        if (memcmp(p + i + 4, "IEND", 4) == 0)
+            return true;
+        if (length > n - i - 12) // the chunk's length, type, data and checksum
+            return false;
+        i += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+// The formats read, told by their first bytes; each is checked here for a cut file.
 QByteArray formatOf(QByteArrayView data) {
     if (data.startsWith("\xFF\xD8\xFF"))
         return "jpeg";
@@ -404,7 +422,8 @@ LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* ca
         if (needed > kMaxDecodeBytes)
             return tooLargePicture(width, height);
     }
-    if ((format == "gif" && !gifIsSound(bytes)) || (bmp && !bmpIsComplete(*bmp, bytes)))
+    if ((format == "gif" && !gifIsSound(bytes)) || (bmp && !bmpIsComplete(*bmp, bytes)) ||
+        (format == "png" && !pngIsComplete(bytes)))
         return unreadableFile();
     if (!reader.canRead())
         return unreadableFile();

@@ -359,15 +359,6 @@ std::vector<FileCase> fileCases() {
         refused(
             "TruncatedPng", "coupee.png",
             [] { return encoded(quadrants(64, 64), "png").chopped(30); }, kUnreadable),
-        // A text chunk after the picture data announcing 1.6 GB: the decoder would allocate it.
-        refused(
-            "PngChunkLongerThanTheFile", "texte.png",
-            [] {
-                QByteArray png = encoded(quadrants(64, 64), "png");
-                png.insert(png.size() - 12, QByteArray("\x62\x6d\x70\x25tEXtdate", 12));
-                return png;
-            },
-            kUnreadable),
         refused("RunLengthBmpCutWithoutSizeField", "coupee.bmp", rle8BmpCutWithoutSize,
                 kUnreadable),
         refused(
@@ -526,6 +517,30 @@ TEST(LoadPictureFileLimits, CancelledLoadGivesNoPicture) {
     const LoadedPicture loaded = loadPictureFile(path, &cancel);
     EXPECT_EQ(loaded.error, cancelledLoadMessage());
     EXPECT_TRUE(loaded.image.isNull());
+}
+
+int decoderReads = 0;
+void countRead() {
+    ++decoderReads;
+}
+
+// The PNG decoder allocates each chunk at the length its header announces, gigabytes for a few
+// bytes of file: a chunk that runs past the end of the file is refused before the decoder reads
+// anything, whether it comes before the picture data or after it.
+TEST(LoadPictureFileLimits, PngChunkPastTheEndIsRefusedBeforeTheDecoderReads) {
+    const QByteArray png = encoded(quadrants(64, 64), "png");
+    constexpr qsizetype kAfterHeader = 8 + 25; // signature, then the 13-byte header chunk
+    const QByteArray huge("\x58\x74\x64\x25tEXtdate", 12); // a text chunk of 1.5 GB
+    for (const qsizetype at : {kAfterHeader, png.size() - 12}) {
+        QByteArray bytes = png;
+        bytes.insert(at, huge);
+        decoderReads = 0;
+        setDecodeReadHook(countRead);
+        const LoadedPicture loaded = decodePicture(bytes);
+        setDecodeReadHook(nullptr);
+        EXPECT_EQ(loaded.error, kUnreadable) << "chunk at " << at;
+        EXPECT_EQ(decoderReads, 0) << "chunk at " << at;
+    }
 }
 
 // Every input that once found a fault in the loader, kept as found. A name starting with

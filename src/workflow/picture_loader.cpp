@@ -382,6 +382,9 @@ LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* ca
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty())
         return unreadableFile();
+    // Before the decoder reads even the header: it allocates the chunks it meets there too.
+    if (format == "png" && !pngIsComplete(bytes))
+        return unreadableFile();
 
     // The size the header announces, checked before any decoding. Qt's BMP reader refuses a
     // very large header outright without telling its size, and Qt's GIF reader announces its
@@ -422,8 +425,7 @@ LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* ca
         if (needed > kMaxDecodeBytes)
             return tooLargePicture(width, height);
     }
-    if ((format == "gif" && !gifIsSound(bytes)) || (bmp && !bmpIsComplete(*bmp, bytes)) ||
-        (format == "png" && !pngIsComplete(bytes)))
+    if ((format == "gif" && !gifIsSound(bytes)) || (bmp && !bmpIsComplete(*bmp, bytes)))
         return unreadableFile();
     if (!reader.canRead())
         return unreadableFile();

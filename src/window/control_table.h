@@ -28,7 +28,7 @@ enum class Ctl {
     suite2,     // ends zone marking: the two zone points are picked next
     Image1,     // the owl picture
     Label6,     // the " Instructions:" heading over the instruction boxes
-    notice,     // the line under the map that explains a refused pick or an unreadable file
+    notice,     // the line under the map: refused picks and files, loads, the result's figures
     // Inside frame1.
     Option5, // view "100": the turned reference map alone
     Option3, // view "50": both pictures combined
@@ -38,11 +38,11 @@ enum class Ctl {
     Label1,  // caption "0" over Option1
     // Inside the viewport Picture9.
     Picture10, // reference canvas: the turned reference map, view "100"
-    Picture7,  // composite canvas: zone AND turned map, view "50", painted when first shown
+    Picture7,  // composite canvas: zone AND turned map, view "50", painted each time it is chosen
     Picture4,  // work canvas of the rotation, never shown; Picture10 receives its result
     Picture3,  // zone canvas: the scaled zone, view "0"
     Picture2,  // zone map: the zone picture with the user's blue marks
-    Picture1,  // reference map: the map of France with the user's red marks
+    Picture1,  // reference map: the shipped map or the user's own, with the red marks
     Count
 };
 

@@ -32,10 +32,10 @@ int ceilDiv(int a, int b) {
     return -floorDiv(-a, b);
 }
 
-// The shipped reference map is still the one in the box, not a loaded picture.
-bool shippedReference(const Surface& map) {
+// Whether `picture` is the shipped reference map, not a loaded picture.
+bool isShippedReference(const QImage& picture) {
     const QImage shipped(QStringLiteral(":/assets/reference_map.jpg"));
-    return map.picture().convertToFormat(QImage::Format_RGB32) ==
+    return picture.convertToFormat(QImage::Format_RGB32) ==
            shipped.convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
@@ -79,10 +79,21 @@ QPoint ResultViewing::canvasPixelAt(QPoint p) const {
 void ResultViewing::revealed() {
     const reg::Geometry& g = registration_.geometry;
     figures_ = reg::scaleAndTurn(g.zoneScale, g.rotation);
-    if (shippedReference(controls_.surface(Ctl::Picture1)))
+    if (shippedReference())
         figures_ +=
             QStringLiteral(", ") + reg::groundPixel(reg::kReferenceMetresPerPixel * g.zoneScale);
     tellState();
+}
+
+// Decoding the shipped map to compare takes a few milliseconds, too long to repeat at every
+// reveal: the answer is kept until the box holds another picture.
+bool ResultViewing::shippedReference() {
+    const QImage& picture = controls_.surface(Ctl::Picture1).picture();
+    if (picture.cacheKey() != checkedPicture_) {
+        checkedPicture_ = picture.cacheKey();
+        shipped_ = isShippedReference(picture);
+    }
+    return shipped_;
 }
 
 void ResultViewing::reset() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <optional>
 
 class Controls;
 class Loupe;
@@ -50,11 +51,14 @@ private:
     bool viewing() const;
     bool handleKey(int key, bool copy, bool save);
     void tellState();
+    bool shippedReference();
 
     Controls& controls_;
     const RegistrationState& registration_;
     QWidget* window_;
     Loupe* loupe_;
     QString figures_;
+    std::optional<qint64> checkedPicture_; // the reference picture shippedReference() last saw
+    bool shipped_ = false;
     int wheelAngle_ = 0; // eighths of a degree not yet turned into a zoom step
 };

@@ -87,12 +87,12 @@ struct Pixel {
 
 class FastRaster {
 public:
-    FastRaster(const Surface& map, const Surface& canvas, const Surface::PixelEdit& edit, i16 refX1,
-               i16 refY1, double rotation, double startAngle)
+    FastRaster(const Surface& map, const Surface::PixelEdit& canvas, i16 refX1, i16 refY1,
+               double rotation, double startAngle)
         : map_(map), mapPixels_(reinterpret_cast<const QRgb*>(map.image().constBits())),
           mapStride_(map.image().bytesPerLine() / 4), refX1_(refX1), refY1_(refY1),
-          rotation_(rotation), pixels_(edit.row(0)), stride_(edit.stride()), width_(canvas.width()),
-          height_(canvas.height()),
+          rotation_(rotation), pixels_(canvas.row(0)), stride_(canvas.stride()),
+          width_(canvas.width()), height_(canvas.height()),
           margin_(std::uint64_t(std::ceil(marginFor(width_, height_) * kOne))) {
         scratch_.pixelAngle = startAngle;
         num::FpStatus status;
@@ -281,7 +281,7 @@ bool drawFast(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double 
     bool completed = true;
     {
         const Surface::PixelEdit edit = canvas.editAll();
-        FastRaster raster(map, canvas, edit, refX1, refY1, rotation, state.pixelAngle);
+        FastRaster raster(map, edit, refX1, refY1, rotation, state.pixelAngle);
         for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
             if (!keepGoing(perColumn, srcX)) {
                 completed = false;

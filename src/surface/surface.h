@@ -99,6 +99,8 @@ public:
         QRgb* row(int y) const { return bits_ + std::ptrdiff_t(y) * stride_; }
         // Pixels from one row to the next.
         std::ptrdiff_t stride() const { return stride_; }
+        int width() const { return surface_.width(); }
+        int height() const { return surface_.height(); }
         void setPixel(int x, int y, QRgb colour) const { row(y)[x] = colour; }
 
     private:

@@ -74,16 +74,6 @@ double contrast(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The shown part of `w`, in window coordinates.
-QRect shownInWindow(QWidget* w) {
-    QRect r = w->rect();
-    for (QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
-        r.translate(p->pos());
-        r &= p->parentWidget()->rect();
-    }
-    return r;
-}
-
 // The weakest contrast, along the outline of `target`, between the window with the focus
 // shown and without: at each point of the outline, the best of the pixels within the frame's
 // width outside it. A focus mark that fades anywhere on the outline fails.
@@ -116,11 +106,7 @@ QImage grab(WindowDriver& d) {
 
 // Brings the window to the result with mouse clicks, Annecy and Chambéry on both maps.
 void reachResultByMouse(WindowDriver& d) {
-    d.reachZoneMarking({515, 379}, {506, 401});
-    d.click(Ctl::suite2);
-    d.clickViewport({326, 70});
-    d.clickViewport({393, 635});
-    ASSERT_TRUE(d.controls().isShown(Ctl::newtest));
+    d.reachResult({515, 379}, {506, 401}, {326, 70}, {393, 635});
 }
 
 } // namespace
@@ -214,7 +200,7 @@ TEST(Accessibility, FocusIsReachableAndVisible) {
             SCOPED_TRACE(controlSpec(id).name);
             tabTo(d, id);
             ASSERT_TRUE(focusFrame(d)->isVisible());
-            const QRect target = shownInWindow(d.controls().widget(id));
+            const QRect target = shownRect(d.controls().widget(id));
             EXPECT_GE(weakestFocusContrast(grab(d), plain, target), 3.0);
         }
         QTest::mouseClick(d.controls().widget(Ctl::Image1), Qt::LeftButton);

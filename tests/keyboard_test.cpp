@@ -21,14 +21,6 @@ void tabTo(WindowDriver& d, Ctl id) {
     ASSERT_TRUE(d.controls().widget(id)->hasFocus()) << controlSpec(id).name;
 }
 
-void reachResult(WindowDriver& d) {
-    d.reachZoneMarking();
-    d.click(Ctl::suite2);
-    d.clickViewport({300, 200});
-    d.clickViewport({340, 170});
-    ASSERT_TRUE(d.controls().isShown(Ctl::newtest));
-}
-
 } // namespace
 
 // A control that hides with the focus takes no more keys, even when no shown control can
@@ -50,7 +42,7 @@ TEST(Keyboard, HiddenControlsTakeNoKeys) {
          Qt::Key_Space},
         {"option \"100\" clicked, then a new attempt and Space",
          [](WindowDriver& d) {
-             reachResult(d);
+             d.reachResult();
              QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
              ASSERT_TRUE(d.controls().widget(Ctl::Option5)->hasFocus());
              d.click(Ctl::newtest);

@@ -25,15 +25,6 @@ QPoint decode(QRgb c) {
 
 class ResultViewingTest : public ::testing::Test {
 protected:
-    // The worked example through the example zone, to the "0" view.
-    void reachResult() {
-        d.reachZoneMarking();
-        d.click(Ctl::suite2);
-        d.clickViewport({300, 200});
-        d.clickViewport({340, 170});
-        ASSERT_TRUE(d.controls().isShown(Ctl::frame1));
-    }
-
     // Every canvas shows its pixels' own coordinates.
     void paintCoordinates() {
         for (Ctl c : {Ctl::Picture3, Ctl::Picture10}) {
@@ -74,7 +65,7 @@ protected:
 // Each wheel step keeps the canvas pixel under the pointer; the loupe shows each canvas pixel
 // as a square of zoom x zoom screen pixels; back at x1 the view is the one before any zoom.
 TEST_F(ResultViewingTest, WheelZoomsAboutThePointerWithSquarePixels) {
-    reachResult();
+    d.reachResult();
     paintCoordinates();
     const QImage before = shown();
     const struct {
@@ -131,7 +122,7 @@ TEST_F(ResultViewingTest, WheelZoomsAboutThePointerWithSquarePixels) {
 
 // The three views, the scroll bars and a new attempt all keep the loupe in step.
 TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
-    reachResult();
+    d.reachResult();
     paintCoordinates();
     wheel({300, 300}, 2);
     ASSERT_EQ(result().zoom(), 4);
@@ -169,7 +160,7 @@ TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
 }
 
 TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {
-    reachResult();
+    d.reachResult();
     wheel({400, 300}, 2);
     key(Qt::Key_C, Qt::ControlModifier);
     const QImage copied =
@@ -210,7 +201,7 @@ TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {
 
 // Places where no file can be written, even by root: the failure is said and nothing is left.
 TEST_F(ResultViewingTest, SaveThatCannotWriteSaysSoAndLeavesNothing) {
-    reachResult();
+    d.reachResult();
     QTemporaryDir dir;
     QFile plain(dir.filePath(QStringLiteral("fichier")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -270,7 +261,7 @@ TEST_F(ResultViewingTest, RingsMarkThePicksWithoutTouchingAPicture) {
 
 // The figures on the notice line at the reveal, with the ground size for the shipped map.
 TEST_F(ResultViewingTest, RevealTellsTheFiguresAndTheGestures) {
-    reachResult();
+    d.reachResult();
     EXPECT_EQ(notice(), QStringLiteral("Zone agrandie ×2,00, tournée de 90,0° (sens antihoraire), "
                                        "1 pixel de zone ≈ 3,4 km — molette : loupe, Ctrl+C : "
                                        "copier, Ctrl+S : enregistrer"));

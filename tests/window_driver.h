@@ -84,6 +84,18 @@ public:
         click(Ctl::Command2);
     }
 
+    // Brings the workflow to the result on the first pass, through the example zone, with the
+    // given pairs (by default the worked example: the zone pair half as long, a quarter turn).
+    void reachResult(QPoint refPivot = {100, 100}, QPoint refSecond = {160, 180},
+                     QPoint zonePivot = {300, 200}, QPoint zoneSecond = {340, 170}) {
+        reachZoneMarking(refPivot, refSecond);
+        click(Ctl::suite2);
+        clickViewport(zonePivot);
+        clickViewport(zoneSecond);
+        ASSERT_TRUE(controls().isShown(Ctl::newtest));
+        ASSERT_TRUE(controls().isShown(Ctl::frame1));
+    }
+
     // Answers the next open-file dialog with `path`, or cancels it when `path` is empty.
     static void answerNextDialog(const QString& path) {
         QTimer::singleShot(0, [path] {

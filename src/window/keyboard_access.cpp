@@ -9,9 +9,6 @@
 #include <QScrollBar>
 #include <algorithm>
 
-namespace {
-
-// The part of `w` that its containers leave shown, in the coordinates of its window.
 QRect shownRect(QWidget* w) {
     QRect r = w->rect();
     for (QWidget* p = w; !p->isWindow(); p = p->parentWidget()) {
@@ -20,8 +17,6 @@ QRect shownRect(QWidget* w) {
     }
     return r;
 }
-
-} // namespace
 
 FocusFrame::FocusFrame(QWidget* window) : QWidget(window) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

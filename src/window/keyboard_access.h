@@ -15,6 +15,9 @@
 class Controls;
 class PictureBox;
 
+// The part of `w` that its containers leave shown, in the coordinates of its window.
+QRect shownRect(QWidget* w);
+
 // The frame around the control with the focus, 4 pixels wide: a 2-pixel yellow band between
 // two black lines. Whatever lies under it, dark or light, even both side by side, one of
 // them differs from it by at least 3:1.

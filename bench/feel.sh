@@ -40,8 +40,7 @@ memory() { awk -v k="$2" '$1 == k ":" {printf "%.1f", $2 / 1024}' "/proc/$1/stat
 # Window coordinates of the controls; the viewport's client area starts at (10, 10).
 heading=(935 40)          # " Instructions:", painted with the window's first paint
 newtest=(845 100)         # "Nouvel essai", shown with the result
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
-map() { click $((10 + $1)) $((10 + $2)); }
+CLICK_PAUSE=0.3
 window_origin() {
     id=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
     eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "wx=" $4} /Absolute upper-left Y/{print "wy=" $4}')"

@@ -19,8 +19,7 @@ shot() { # a 256-colour PNG keeps the pages light; without time chunks, the same
     import -window root -crop "1050x747+$wx+$wy" +repage -dither FloydSteinberg -colors 255 \
         -strip -define png:exclude-chunks=date,time PNG8:"$out/$1.png"
 }
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.2; }
-map() { click $((10 + $1)) $((10 + $2)); }
+CLICK_PAUSE=0.2
 drag() {
     xdotool mousemove --sync $((wx + 10 + $1)) $((wy + 10 + $2)) mousedown 1
     xdotool mousemove --sync $((wx + 10 + $3)) $((wy + 10 + $4)) mouseup 1

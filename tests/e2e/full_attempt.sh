@@ -8,10 +8,6 @@ program=$1
 start_xvfb
 start_program "$program"
 
-# Window coordinates; the viewport's client area starts at (10, 10).
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.15; }
-map() { click $((10 + $1)) $((10 + $2)); }
-
 map 160 180                      # red mark on the second city
 expect_colour "red mark" $((10 + 160)) $((10 + 180)) 255,0,0
 click 876 324                    # Suite...
@@ -24,10 +20,7 @@ click 876 324                    # Suite...
 map 300 200                      # zone pivot
 map 340 170                      # second zone point: the computation runs
 
-for _ in $(seq 100); do          # wait for "Nouvel essai"
-    [ "$(colour 845 100)" = "192,192,255" ] && break
-    sleep 0.1
-done
+wait_result
 # Canvas point (807, 629) shows at viewport point (807 - 363, 629 - 344).
 expect_colour "zone canvas" $((10 + 444)) $((10 + 285)) 0,0,255
 click 936 248                    # "100": the turned reference map

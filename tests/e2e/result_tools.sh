@@ -10,9 +10,6 @@ start_program "$program"
 work=$(mktemp -d)
 trap 'kill $APP_PID $XVFB_PID 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
-click() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1; sleep 0.15; }
-map() { click $((10 + $1)) $((10 + $2)); }
-
 click 876 324                    # Suite...
 map 100 100                      # pivot city
 map 160 180                      # second city
@@ -21,10 +18,7 @@ map 340 170                      # blue mark on the second zone point
 click 876 324                    # Suite...
 map 300 200                      # zone pivot
 map 340 170                      # second zone point: the computation runs
-for _ in $(seq 100); do          # wait for "Nouvel essai"
-    [ "$(colour 845 100)" = "192,192,255" ] && break
-    sleep 0.1
-done
+wait_result
 
 # The blue mark, scaled twice on the zone canvas, shows at viewport point (444, 285); twelve
 # pixels to its right is beyond it at x1, within it at x2.

@@ -48,3 +48,19 @@ expect_colour() {
     echo "$1 at ($2, $3): $got"
     [ "$got" = "$4" ] || { echo "expected $4" >&2; exit 1; }
 }
+
+# Window coordinates; the viewport's client area starts at (10, 10). A click waits CLICK_PAUSE
+# seconds (0.15) for the program to answer; map clicks the viewport's point (X, Y).
+click() {
+    xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click 1
+    sleep "${CLICK_PAUSE:-0.15}"
+}
+map() { click $((10 + $1)) $((10 + $2)); }
+
+# Waits, up to 10 s, for "Nouvel essai": the computation has run and the result is shown.
+wait_result() {
+    for _ in $(seq 100); do
+        [ "$(colour 845 100)" = "192,192,255" ] && return
+        sleep 0.1
+    done
+}

@@ -184,7 +184,7 @@ TEST_F(LoaderWindowTest, EscapeCancelsASlowLoadAndKeepsTheMap) {
         checked = true;
     });
     WindowDriver::answerNextDialog(path);
-    EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "+notice", "+notice"}));
+    EXPECT_EQ(d.trace([&] { d.click(Ctl::Command1); }), names({"-Command1", "+notice"}));
     EXPECT_TRUE(checked);
     EXPECT_FALSE(pictureLoadUnderWay());
     EXPECT_EQ(notice(), cancelledLoadMessage());

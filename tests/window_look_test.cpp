@@ -3,6 +3,8 @@
 
 #include "window_driver.h"
 
+#include "window/notice_line.h"
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,7 +122,7 @@ TEST(WindowLook, EveryShownControlHasItsDesignColours) {
     for (const auto& shown : arrangements) {
         showOnly(d, shown);
         if (d.controls().isShown(Ctl::notice))
-            d.controls().tell(QStringLiteral("Choisissez un autre point."));
+            d.controls().notice().say(QStringLiteral("Choisissez un autre point."));
         const QImage shot = d.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (const Look& look : kLooks) {
             QWidget* w = d.controls().widget(look.id);

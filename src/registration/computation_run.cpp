@@ -3,6 +3,7 @@
 #include "viewer/viewer.h"
 #include "window/busy_pointer.h"
 #include "window/controls.h"
+#include "window/notice_line.h"
 #include "workflow/workflow.h"
 
 #include <QApplication>
@@ -140,5 +141,5 @@ void ComputationRun::recoverFromFailure() {
     workflow_.zoneStep = Step::AwaitingPivot;
     controls_.show(Ctl::Label6);
     controls_.show(Ctl::Text4);
-    controls_.tell(kRunFailed);
+    controls_.notice().say(kRunFailed);
 }

@@ -5,6 +5,7 @@
 #include "surface/picture_box.h"
 #include "viewer/loupe.h"
 #include "window/controls.h"
+#include "window/notice_line.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -110,7 +111,7 @@ QString ResultViewing::stateLine() const {
 }
 
 void ResultViewing::tellState() {
-    controls_.tell(stateLine());
+    controls_.notice().say(stateLine());
 }
 
 void ResultViewing::zoomAt(QPoint p, int steps) {
@@ -152,9 +153,10 @@ void ResultViewing::zoomAt(QPoint p, int steps) {
 void ResultViewing::copyView() {
     const QImage shown = viewportClient()->grab().toImage();
     QGuiApplication::clipboard()->setImage(shown);
-    controls_.tell(QStringLiteral("Vue copiée dans le presse-papiers (%1 × %2 pixels).")
-                       .arg(shown.width())
-                       .arg(shown.height()));
+    controls_.notice().sayBriefly(
+        QStringLiteral("Vue copiée dans le presse-papiers (%1 × %2 pixels).")
+            .arg(shown.width())
+            .arg(shown.height()));
 }
 
 void ResultViewing::saveView() {
@@ -184,13 +186,13 @@ bool ResultViewing::saveCanvas(const QString& fileName) {
     const bool saved =
         file.open(QIODevice::WriteOnly) && canvas->image().save(&file, "PNG") && file.commit();
     if (!saved) {
-        controls_.tell(kSaveFailed);
+        controls_.notice().say(kSaveFailed);
         return false;
     }
-    controls_.tell(QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels).")
-                       .arg(QFileInfo(fileName).fileName())
-                       .arg(canvas->width())
-                       .arg(canvas->height()));
+    controls_.notice().sayBriefly(QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels).")
+                                      .arg(QFileInfo(fileName).fileName())
+                                      .arg(canvas->width())
+                                      .arg(canvas->height()));
     return true;
 }
 

@@ -86,7 +86,8 @@ AccessibleText accessibleText(Ctl id) {
     case Ctl::pb:
         return {"Progression du calcul", "Avance pendant que la carte de référence tourne."};
     case Ctl::notice:
-        return {"Message", nullptr};
+        // Named by its own words, which change: a fixed name would hide them.
+        return {nullptr, "Message sous la carte."};
     case Ctl::Label6:
     case Ctl::Label1:
     case Ctl::Label3:

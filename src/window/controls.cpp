@@ -3,6 +3,7 @@
 #include "surface/picture_box.h"
 #include "window/colour_button.h"
 #include "window/frame_box.h"
+#include "window/notice_line.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -197,7 +198,10 @@ Controls::Controls(QWidget* window) {
             widgets_[std::size_t(it->id)] = create(*it, viewportClient);
     }
     option(Ctl::Option1)->setChecked(true);
+    notice_ = std::make_unique<NoticeLine>(*this);
 }
+
+Controls::~Controls() = default;
 
 template <class Widget> Widget* Controls::as(Ctl id) const {
     auto* w = qobject_cast<Widget*>(widget(id));
@@ -244,14 +248,4 @@ void Controls::setShown(Ctl id, bool shown) {
     if (!shown)
         if (QWidget* focus = w->window()->focusWidget(); focus && !focus->isVisibleTo(w->window()))
             focus->clearFocus();
-}
-
-void Controls::tell(const QString& message) {
-    label(Ctl::notice)->setText(message);
-    show(Ctl::notice);
-}
-
-void Controls::dismissNotice() {
-    if (isShown(Ctl::notice))
-        hide(Ctl::notice);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -16,11 +17,13 @@ class QScrollBar;
 class QWidget;
 class PictureBox;
 class Surface;
+class NoticeLine;
 
 class Controls {
 public:
     // Builds every control inside `window`, in the state the window opens in.
     explicit Controls(QWidget* window);
+    ~Controls();
 
     QWidget* widget(Ctl id) const { return widgets_[std::size_t(id)]; }
     // The control as its own kind. Asking for a control as a kind it is not stops the program
@@ -35,9 +38,8 @@ public:
 
     void show(Ctl id) { setShown(id, true); }
     void hide(Ctl id) { setShown(id, false); }
-    // Explains something to the user on the notice line under the map, until dismissed.
-    void tell(const QString& message);
-    void dismissNotice();
+    // The line under the map.
+    NoticeLine& notice() const { return *notice_; }
 
     // The control's own shown flag, whatever its containers show.
     bool isShown(Ctl id) const;
@@ -51,4 +53,5 @@ private:
 
     std::array<QWidget*, std::size_t(Ctl::Count)> widgets_{};
     std::vector<QString>* trace_ = nullptr;
+    std::unique_ptr<NoticeLine> notice_;
 };

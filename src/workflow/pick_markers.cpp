@@ -2,6 +2,7 @@
 
 #include "surface/picture_box.h"
 #include "window/controls.h"
+#include "window/notice_line.h"
 #include "workflow/workflow.h"
 
 #include <QPainter>
@@ -83,12 +84,11 @@ void PickMarkers::clear() {
 }
 
 void PickMarkers::tellZoneOrder() {
-    if (controls_.isShown(Ctl::notice))
-        return;
     if (state_.zoneStep == Step::AwaitingPivot)
-        controls_.tell(QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à "
-                                      "la ville pivot, puis sur celui de la seconde ville."));
+        controls_.notice().guide(
+            QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à "
+                           "la ville pivot, puis sur celui de la seconde ville."));
     else if (state_.zoneStep == Step::AwaitingSecond)
-        controls_.tell(QStringLiteral(
+        controls_.notice().guide(QStringLiteral(
             "Cliquez maintenant sur le point de la zone qui correspond à la seconde ville."));
 }

@@ -3,6 +3,7 @@
 #include "surface/picture_box.h"
 #include "window/busy_pointer.h"
 #include "window/controls.h"
+#include "window/notice_line.h"
 
 #include "workflow/background_load.h"
 #include "workflow/open_dialog.h"
@@ -30,11 +31,11 @@ LoadedPicture loadUserPicture(Controls& controls, const QString& fileName) {
     bool told = false;
     LoadedPicture loaded =
         loadInBackground(fileName, controls.widget(Ctl::Picture9)->window(), [&] {
-            controls.tell(loadingNotice());
+            controls.notice().say(loadingNotice());
             told = true;
         });
     if (told && loaded.ok())
-        controls.dismissNotice();
+        controls.notice().clear();
     return loaded;
 }
 
@@ -62,7 +63,7 @@ void Workflow::releaseMark(Surface& map, BgrColour colour, float x, float y) {
 }
 
 void Workflow::referencePressed(float x, float y) {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::Text5);
     if (state_.refStep == Step::Marking)
@@ -74,7 +75,7 @@ void Workflow::referencePressed(float x, float y) {
         state_.refStep = Step::AwaitingSecond;
     } else if (state_.refStep == Step::AwaitingSecond) {
         if (onPivot(x, y, state_.picks.refX1, state_.picks.refY1)) {
-            controls_.tell(kSameCity);
+            controls_.notice().say(kSameCity);
             return;
         }
         state_.refStep = Step::Picked;
@@ -95,7 +96,7 @@ void Workflow::referencePressed(float x, float y) {
 }
 
 void Workflow::zonePressed(float x, float y) {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     if (state_.zoneStep == Step::Marking)
         pressMark(controls_.surface(Ctl::Picture2), kBlueMark, x, y);
 
@@ -105,7 +106,7 @@ void Workflow::zonePressed(float x, float y) {
         state_.zoneStep = Step::AwaitingSecond;
     } else if (state_.zoneStep == Step::AwaitingSecond) {
         if (onPivot(x, y, state_.picks.zoneX1, state_.picks.zoneY1)) {
-            controls_.tell(kSameZonePoint);
+            controls_.notice().say(kSameZonePoint);
             return;
         }
         controls_.hide(Ctl::Label6);
@@ -129,7 +130,7 @@ void Workflow::zoneReleased(float x, float y) {
 }
 
 void Workflow::suite1Clicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.hide(Ctl::Command1);
     controls_.hide(Ctl::clear);
     state_.refStep = Step::AwaitingPivot;
@@ -139,7 +140,7 @@ void Workflow::suite1Clicked() {
 }
 
 void Workflow::suite2Clicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.hide(Ctl::clear);
     state_.zoneStep = Step::AwaitingPivot;
     controls_.hide(Ctl::suite2);
@@ -148,7 +149,7 @@ void Workflow::suite2Clicked() {
 }
 
 void Workflow::command2Clicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.hide(Ctl::Command2);
     controls_.hide(Ctl::chargezone);
     showZoneMarking();
@@ -163,12 +164,12 @@ void Workflow::showZoneMarking() {
 }
 
 void Workflow::clearClicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.surface(controls_.isShown(Ctl::Picture2) ? Ctl::Picture2 : Ctl::Picture1).cls();
 }
 
 void Workflow::newtestClicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     state_.zoneStep = Step::Marking;
     state_.refStep = Step::Marking;
     scroll_.prevHValue = 0;
@@ -209,7 +210,7 @@ QString Workflow::askForPicture() {
 }
 
 void Workflow::command1Clicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     const QString fileName = askForPicture();
     if (fileName.isEmpty())
         return; // cancelled: everything stays as it was
@@ -222,7 +223,7 @@ void Workflow::command1Clicked() {
             controls_.surface(Ctl::Picture1).setPicture(loaded.image);
     }
     if (!loaded.ok()) {
-        controls_.tell(loaded.error); // marking goes on with the previous map
+        controls_.notice().say(loaded.error); // marking goes on with the previous map
         return;
     }
     controls_.hide(Ctl::Text5);
@@ -230,7 +231,7 @@ void Workflow::command1Clicked() {
 }
 
 void Workflow::chargezoneClicked() {
-    controls_.dismissNotice();
+    controls_.notice().clear();
     controls_.hide(Ctl::Command2);
     const QString fileName = askForPicture();
     if (fileName.isEmpty()) {
@@ -250,7 +251,7 @@ void Workflow::chargezoneClicked() {
         // Another file, or the example zone: the choice is offered again.
         controls_.show(Ctl::chargezone);
         controls_.show(Ctl::Command2);
-        controls_.tell(loaded.error);
+        controls_.notice().say(loaded.error);
         return;
     }
     showZoneMarking();
@@ -260,5 +261,5 @@ void Workflow::chargezoneClicked() {
 // A loaded picture of another size than a map's is shown as it is: say what that means.
 void Workflow::tellPictureSize(QSize size) {
     if (const QString notice = pictureSizeNotice(size); !notice.isEmpty())
-        controls_.tell(notice);
+        controls_.notice().say(notice);
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The line under the map: the one place, besides the instruction boxes, where the program
+// speaks to the user. It alone sets the line's words and whether it shows, so that which
+// message wins is decided here, and it tells assistive technologies when the words change.
+//
+// Three layers, the first non-empty one shown:
+//   the pointer's reading  while the pointer is over a map or a view (setPointerReading);
+//   a passing message      for a few seconds, or until the pointer moves (sayBriefly);
+//   the standing message   until the user's next action (say, guide, clear).
+
+#include <QObject>
+#include <QString>
+
+class Controls;
+class QTimer;
+
+class NoticeLine : public QObject {
+public:
+    explicit NoticeLine(Controls& controls);
+
+    // Replaces the standing message: what the program has to say about the user's last action
+    // (a refusal, a load, the result's figures).
+    void say(const QString& text);
+    // A hint of what to do next: shown only when nothing was said since the user's last
+    // action, so that it never hides the explanation of what just went wrong.
+    void guide(const QString& text);
+    // The user acted: the standing message goes, and hints may speak again.
+    void clear();
+
+    // Shows `text` over the standing message for kBriefMs, or until the pointer moves over a
+    // map or a view; then the standing message comes back by itself.
+    void sayBriefly(const QString& text);
+    static constexpr int kBriefMs = 4000;
+
+    // What the pointer is over (its coordinates), or an empty text when it left the boxes.
+    // Moving the pointer ends a passing message.
+    void setPointerReading(const QString& text);
+
+    // The words on the line now; empty when the line is hidden.
+    QString text() const { return shown_; }
+    bool shown() const { return !shown_.isEmpty(); }
+
+private:
+    void endBrief();
+    void publish();
+
+    Controls& controls_;
+    QTimer* briefTimer_;
+    QString standing_;
+    QString brief_;
+    QString pointer_;
+    QString shown_;
+    bool saidSinceAction_ = false;
+};

@@ -8,8 +8,11 @@ SHELL := bash
 
 all: build
 
+# make run installs only what building and starting the program needs; make test adds the
+# test tools (GoogleTest, Xvfb, GDAL, the accessibility bus) before configuring again, which
+# then finds GoogleTest and builds the tests.
 deps:
-	@scripts/install-deps.sh base
+	@scripts/install-deps.sh $(if $(MAKECMDGOALS),$(if $(filter-out run program,$(MAKECMDGOALS)),test,run),test)
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only when one is missing.
-# Usage: install-deps.sh [base|bench|sanitize|leak|format|fuzz]
+# Usage: install-deps.sh [run|test|bench|sanitize|leak|format|fuzz]
+# run: what building and starting the program needs; every other group adds the test tools.
 set -euo pipefail
 
-base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
-      libgtest-dev libgmock-dev fonts-liberation
-      xvfb xauth xdotool xclip x11-utils imagemagick dpkg-dev desktop-file-utils lintian appstream)
+run=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation
+     libgeographiclib-dev)
+test=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick dpkg-dev
+      desktop-file-utils lintian appstream gdal-bin at-spi2-core python3-pyatspi dbus)
 bench=(libbenchmark-dev libopencv-dev libxtst-dev)
 sanitize=(libasan8 libubsan1) # the runtimes of g++ 12's sanitizers
 leak=(valgrind)
 format=(clang-format)
 fuzz=(clang libclang-rt-dev) # libFuzzer and clang's sanitizer runtimes
 
-wanted=("${base[@]}")
-case "${1:-base}" in
-    bench) wanted+=("${bench[@]}") ;;
-    sanitize) wanted+=("${sanitize[@]}") ;;
-    leak) wanted+=("${leak[@]}") ;;
+wanted=("${run[@]}")
+case "${1:-run}" in
+    run) ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${test[@]}" "${bench[@]}") ;;
+    sanitize) wanted+=("${test[@]}" "${sanitize[@]}") ;;
+    leak) wanted+=("${test[@]}" "${leak[@]}") ;;
     format) wanted=("${format[@]}") ;;
-    fuzz) wanted+=("${fuzz[@]}") ;;
+    fuzz) wanted+=("${test[@]}" "${fuzz[@]}") ;;
 esac
 
 missing=()

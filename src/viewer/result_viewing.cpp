@@ -1,19 +1,20 @@
 #include "viewer/result_viewing.h"
 
+#include "files/whole_files.h"
 #include "registration/computation_run.h"
 #include "registration/result_figures.h"
 #include "surface/picture_box.h"
 #include "viewer/loupe.h"
 #include "window/controls.h"
 #include "window/notice_line.h"
+#include "workflow/save_dialog.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -22,9 +23,8 @@ namespace {
 const QString kGestures =
     QStringLiteral(" — molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer");
 const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer");
-const QString kSaveFailed = QStringLiteral(
-    "L'image n'a pas pu être enregistrée ici (dossier protégé ou disque plein) : choisissez un "
-    "autre dossier.");
+const QString kSaveFailed =
+    QStringLiteral("L'image n'a pas pu être enregistrée : %1. Choisissez un autre dossier.");
 
 int floorDiv(int a, int b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -160,17 +160,11 @@ void ResultViewing::copyView() {
 }
 
 void ResultViewing::saveView() {
-    QFileDialog dialog(window_, QStringLiteral("Enregistrer la vue"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setModal(true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Images PNG (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.selectFile(QStringLiteral("correspondance.png"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    saveCanvas(dialog.selectedFiles().constFirst());
+    const QString fileName = askSaveName(
+        window_, QStringLiteral("Enregistrer la vue"), QStringLiteral("Images PNG (*.png)"),
+        QStringLiteral("png"), QStringLiteral("correspondance.png"));
+    if (!fileName.isEmpty())
+        saveCanvas(fileName);
 }
 
 bool ResultViewing::saveCanvas(const QString& fileName) {
@@ -180,13 +174,13 @@ bool ResultViewing::saveCanvas(const QString& fileName) {
             canvas = &controls_.surface(c);
     if (!canvas)
         return false;
-    // Written beside the target under another name, then renamed over it: a failure at any
-    // point leaves no file, or the previous one untouched.
-    QSaveFile file(fileName);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) && canvas->image().save(&file, "PNG") && file.commit();
-    if (!saved) {
-        controls_.notice().say(kSaveFailed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    files::WriteOutcome outcome{false, QStringLiteral("la mémoire manque pour la préparer")};
+    if (buffer.open(QIODevice::WriteOnly) && canvas->image().save(&buffer, "PNG"))
+        outcome = files::writeWholeFiles({{fileName, png}});
+    if (!outcome.written) {
+        controls_.notice().say(kSaveFailed.arg(outcome.reason));
         return false;
     }
     controls_.notice().sayBriefly(QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels).")

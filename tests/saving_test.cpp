@@ -1,0 +1,180 @@
+#include "small_disk.h"
+#include "window_driver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+QString notice(WindowDriver& d) {
+    return static_cast<QLabel*>(d.controls().widget(Ctl::notice))->text();
+}
+
+QImage shownCanvas(WindowDriver& d) {
+    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
+        if (d.controls().isShown(c))
+            return d.surface(c).image();
+    return {};
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+}
+
+// Answers the modal windows as they come up: each step waits for a window of its kind, then
+// acts on it from the event loop (its own modal loop may then run).
+class ModalAnswers {
+public:
+    using Step = std::function<bool(QWidget*)>; // false: not the window this step waits for
+
+    explicit ModalAnswers(std::vector<Step> steps) : steps_(std::move(steps)) {
+        poll_.callOnTimeout([this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (busy_ || next_ == steps_.size() || modal == nullptr)
+                return;
+            busy_ = true;
+            QTimer::singleShot(0, modal, [this, modal] {
+                if (steps_[next_](modal))
+                    ++next_;
+                busy_ = false;
+            });
+        });
+        poll_.start(10);
+    }
+    bool done() const { return next_ == steps_.size(); }
+
+    template <class W> static Step on(std::function<void(W*)> act) {
+        return [act](QWidget* w) {
+            auto* window = qobject_cast<W*>(w);
+            if (window == nullptr)
+                return false;
+            act(window);
+            return true;
+        };
+    }
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool busy_ = false;
+    QTimer poll_;
+};
+
+// Types a name in the dialog's name box, as a user does (selectFile leaves a focused box as it
+// is).
+void typeName(QFileDialog* dialog, const QString& name) {
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(box, nullptr);
+    box->setText(name);
+}
+
+void pressSave(WindowDriver& d) {
+    d.window->activateWindow();
+    QTest::keyClick(d.window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+}
+
+// A disk that fills up within the last page of the new file: the failure is said, the previous
+// picture stays whole under its name and no temporary copy is left.
+TEST(Saving, OntoAFullDiskKeepsThePreviousFile) {
+    WindowDriver d;
+    d.reachResult();
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(shownCanvas(d).save(&buffer, "PNG"));
+    ASSERT_GT(png.size(), 2 * SmallDisk::kPage);
+    QImage previous(40, 30, QImage::Format_RGB32);
+    previous.fill(Qt::darkGreen);
+
+    SmallDisk disk(SmallDisk::pagesFor(png.size())); // the previous file's page short
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.filePath(QStringLiteral("correspondance.png"));
+    ASSERT_TRUE(previous.save(path, "PNG"));
+    const qint64 previousSize = QFileInfo(path).size();
+    ASSERT_EQ(SmallDisk::pagesFor(previousSize), 1);
+
+    EXPECT_FALSE(d.window->resultViewing().saveCanvas(path));
+    EXPECT_EQ(notice(d).toStdString(), "L'image n'a pas pu être enregistrée : le disque est plein. "
+                                       "Choisissez un autre dossier.");
+    EXPECT_EQ(QFileInfo(path).size(), previousSize);
+    EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), previous);
+    EXPECT_EQ(disk.names().join(u' ').toStdString(), "correspondance.png");
+}
+
+// Ctrl+S onto a symbolic link: the question names the file the link leads to, in its own
+// folder, and only "Oui" writes it; "Non" leaves the save dialog up to choose again.
+TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
+    const struct {
+        const char* name;
+        bool targetThere;
+        bool answer;
+    } cases[] = {{"existing, yes", true, true},
+                 {"existing, no", true, false},
+                 {"leading nowhere, yes", false, true},
+                 {"leading nowhere, no", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowDriver d;
+        d.reachResult();
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ailleurs")));
+        const QString target = dir.filePath(QStringLiteral("ailleurs/carte.png"));
+        if (c.targetThere) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("avant");
+        }
+        const QString link = dir.filePath(QStringLiteral("lien.png"));
+        ASSERT_TRUE(QFile::link(target, link));
+
+        QString question;
+        bool dialogStayed = false;
+        std::vector<ModalAnswers::Step> steps{
+            ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
+                typeName(dialog, link);
+                QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+            }),
+            ModalAnswers::on<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(c.answer ? QMessageBox::Yes : QMessageBox::No)->click();
+            })};
+        if (!c.answer)
+            steps.push_back(ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
+                dialogStayed = true;
+                dialog->reject();
+            }));
+        ModalAnswers answers(std::move(steps));
+        pressSave(d);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));
+
+        const QString expected =
+            c.targetThere ? QStringLiteral("« lien.png » est un lien vers le fichier « %1 ».\n"
+                                           "Voulez-vous remplacer ce fichier ?")
+                                .arg(target)
+                          : QStringLiteral("« lien.png » est un lien vers « %1 », qui n'existe "
+                                           "pas.\nVoulez-vous créer ce fichier ?")
+                                .arg(target);
+        EXPECT_EQ(question.toStdString(), expected.toStdString());
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (c.answer) {
+            EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), shownCanvas(d));
+            EXPECT_EQ(notice(d).toStdString(),
+                      "Image enregistrée : lien.png (1454 × 1378 pixels).");
+        } else {
+            EXPECT_TRUE(dialogStayed);
+            EXPECT_EQ(contents(target), c.targetThere ? "avant" : "(absent)");
+        }
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("ailleurs"))).entryList(QDir::Files),
+                  c.targetThere || c.answer ? QStringList{"carte.png"} : QStringList{});
+    }
+}
+
+} // namespace

@@ -6,8 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 
-NoticeLine::NoticeLine(Controls& controls)
-    : controls_(controls), briefTimer_(new QTimer(this)) {
+NoticeLine::NoticeLine(Controls& controls) : controls_(controls), briefTimer_(new QTimer(this)) {
     briefTimer_->setSingleShot(true);
     briefTimer_->setInterval(kBriefMs);
     connect(briefTimer_, &QTimer::timeout, this, [this] { endBrief(); });
@@ -55,8 +54,7 @@ void NoticeLine::endBrief() {
 }
 
 void NoticeLine::publish() {
-    const QString& now =
-        !pointer_.isEmpty() ? pointer_ : !brief_.isEmpty() ? brief_ : standing_;
+    const QString& now = !pointer_.isEmpty() ? pointer_ : !brief_.isEmpty() ? brief_ : standing_;
     if (now == shown_)
         return;
     shown_ = now;

@@ -1,4 +1,5 @@
 #include "window/application_look.h"
+#include "window/ending_signals.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    holdEndingSignals();
     if (!displayAvailable()) {
         std::fputs("Impossible d'ouvrir la fenêtre : aucun affichage graphique n'est disponible "
                    "(DISPLAY n'est pas défini).\n",
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
     setUpApplication(app);
 
     MainWindow window;
+    closeWindowOnEndingSignals(window);
     window.show();
     return app.exec();
 }

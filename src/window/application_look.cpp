@@ -1,11 +1,11 @@
 #include "window/application_look.h"
 
+#include "window/private_settings.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTranslator>
 #include <clocale>
 #include <optional>
@@ -34,17 +34,6 @@ public:
         return {};
     }
 };
-
-// Qt's file dialog saves its history, last folder and column widths to QtProject.conf under
-// the user's settings folder when it closes. The program writes nothing to disk, so the
-// user-scope settings go to a private folder that is removed when the program ends.
-void keepSettingsPrivate(QApplication& app) {
-    auto* folder = new QTemporaryDir;
-    QObject::connect(&app, &QObject::destroyed, [folder] { delete folder; });
-    const QString path = folder->isValid() ? folder->path() : QStringLiteral("/nonexistent");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
-}
 
 // The locale variables as the user had them, restored once Qt has read the French ones.
 std::vector<std::pair<const char*, std::optional<QByteArray>>>& userLocale() {

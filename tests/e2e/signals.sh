@@ -8,7 +8,7 @@ program=$1
 tmp=$(mktemp -d)
 runtime=$(mktemp -d)
 pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp" "$runtime"' EXIT
+trap 'kill -9 "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp" "$runtime"' EXIT
 export TMPDIR=$tmp XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
 
 check() { "$@" || { echo "failed: $*" >&2; exit 1; }; }

@@ -1,0 +1,81 @@
+#include "window/private_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kLockName = QStringLiteral(".en-cours");
+
+QString& currentFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Whether the run that made `folder` has ended: nobody holds its lock any more.
+bool runEnded(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + kLockName).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false; // not one of ours, or one still being made
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+void removeEndedFolders() {
+    const QDir temp(QDir::tempPath());
+    const QString pattern = QString::fromLatin1(kPrivateSettingsPrefix) + QLatin1Char('*');
+    for (const QFileInfo& folder :
+         temp.entryInfoList({pattern}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
+        if (folder.ownerId() == ::geteuid() && runEnded(folder.filePath()))
+            QDir(folder.filePath()).removeRecursively();
+    }
+}
+
+// Takes the folder's lock for the rest of the run. The lock file shows up under its name
+// already locked, so that another run starting meanwhile never takes this one for ended.
+// -1 on failure.
+int lockFolder(const QString& folder) {
+    QByteArray made = QFile::encodeName(folder + QStringLiteral("/.verrou-XXXXXX"));
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + kLockName);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::rename(made.constData(), name.constData()) == 0)
+        return fd;
+    ::unlink(made.constData());
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+void keepSettingsPrivate(QCoreApplication& app) {
+    removeEndedFolders();
+    auto* folder =
+        new QTemporaryDir(QDir::tempPath() + QLatin1Char('/') +
+                          QString::fromLatin1(kPrivateSettingsPrefix) + QStringLiteral("XXXXXX"));
+    const int lock = folder->isValid() ? lockFolder(folder->path()) : -1;
+    QObject::connect(&app, &QObject::destroyed, [folder, lock] {
+        delete folder;
+        if (lock >= 0)
+            ::close(lock);
+        currentFolder().clear();
+    });
+    currentFolder() = folder->isValid() ? folder->path() : QString();
+    const QString path = folder->isValid() ? folder->path() : QStringLiteral("/nonexistent");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
+QString privateSettingsFolder() {
+    return currentFolder();
+}

@@ -345,6 +345,7 @@ TEST(RasterFastPath, MatchesTheLiteralLoopPixelForPixel) {
         {1, 687, 270.0, -1},
         {500, 250, 30.0, 200},
         {0, 344, 359.999, -1},
+        {5, 680, 181.0, -1}, // pivot near a corner, a half-turn: the map runs up and left
     };
     std::uniform_int_distribution<int> column(0, 726), row(0, 688);
     std::uniform_real_distribution<double> angle(-360.0, 360.0);

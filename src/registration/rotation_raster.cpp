@@ -41,19 +41,25 @@ void requireFinite(double rotation) {
 //   x = 727 + c * dx + s * dy,   y = 689 - s * dx + c * dy.
 // That position agrees with the literal one to about 1e-12 pixel, so it addresses the same pixel
 // unless it lies within a margin of a half-integer (where the literal single-precision
-// conversion may round either way); those pixels, rare, are computed literally. The literal
-// loop's own rounding of the turned angle grows with the rotation: beyond kFastRotationLimit
-// degrees either way the literal loop draws instead.
+// conversion may round either way). Those pixels, rare, take the single their double position
+// converts to, which is the literal one's unless the position lies within kPositionError of
+// the point where the conversion changes; only then is the pixel computed literally. The
+// literal loop's own rounding of the turned angle grows with the rotation: beyond
+// kFastRotationLimit degrees either way the literal loop draws instead.
 constexpr double kFastRotationLimit = 1e6;
+
+// How far the fast position may stray from the literal one: the double rounding (a few 1e-9
+// pixel at the largest rotation) and the fixed-point drift below, with room to spare.
+constexpr double kPositionError = 1e-6;
 
 struct Turn {
     double c, s;
 };
 
-// How close to a half-integer a position may come before its pixel is computed literally:
-// twice the largest half-step of a single on the canvas, plus the double rounding.
+// How close to a half-integer a position may come before its pixel is placed from its double
+// position: twice the largest half-step of a single on the canvas, plus the position error.
 double marginFor(int width, int height) {
-    return 1e-6 + (std::max(width, height) + 2) * double(FLT_EPSILON);
+    return kPositionError + (std::max(width, height) + 2) * double(FLT_EPSILON);
 }
 
 // Positions are fixed point with 32 fraction bits, shifted so that the integer part is the
@@ -80,10 +86,35 @@ void keepWithin(double a, double b, double lo, double hi, int& first, int& last)
     last = std::min(last, int(std::floor(std::clamp(to, -1.0, 1e6))) + 1);
 }
 
+// True when the fraction lies within the margin of 0 or 1 (a conservative single test).
+bool nearBoundary(std::int64_t position, std::uint64_t margin) {
+    return std::uint32_t(std::uint64_t(position) + margin) < 2 * margin;
+}
+
 // A pixel of the loop: where it was read and its offset after the tie-break.
 struct Pixel {
     int readX, readY, dx, dy;
 };
+
+// Draws the dots of rows i.. up to `end` while neither position comes near a rounding
+// boundary; returns the row where it stopped, with the positions moved there. A loop of its
+// own, free of calls, keeps everything it needs in registers.
+int drawPlainDots(QRgb* pixels, qsizetype stride, std::uint64_t margin, const QRgb* in, int i,
+                  int end, std::int64_t& xAt, std::int64_t& yAt, std::int64_t stepX,
+                  std::int64_t stepY) {
+    const qsizetype corner = (kShiftPixels + 1) * (stride + 1);
+    std::int64_t x = xAt, y = yAt;
+    for (; i < end; ++i, x += stepX, y += stepY, ++in) {
+        if (nearBoundary(x, margin) || nearBoundary(y, margin))
+            break;
+        QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
+        const QRgb colour = *in;
+        top[0] = top[1] = top[stride] = top[stride + 1] = colour;
+    }
+    xAt = x;
+    yAt = y;
+    return i;
+}
 
 class FastRaster {
 public:
@@ -165,41 +196,47 @@ private:
         const QRgb* in = column(readX) + readY + first;
         int i = first;
         for (; i < inFirst; ++i, x += stepX, y += stepY, ++in)
-            checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
+            checkedPixel(t, x, y, *in, {readX, readY + i, dx, dy + i});
 
-        // The interior, with everything it needs in locals.
-        QRgb* const pixels = pixels_;
-        const qsizetype stride = stride_, corner = (kShiftPixels + 1) * (stride + 1);
-        const std::uint64_t margin = margin_;
-        for (; i < inLast; ++i, x += stepX, y += stepY, ++in) {
-            if (nearBoundary(x, margin) || nearBoundary(y, margin)) {
-                literalPixel({readX, readY + i, dx, dy + i});
-                continue;
+        // The interior: runs of plain dots, each up to a position near a rounding boundary.
+        while (i < inLast) {
+            const int stop =
+                drawPlainDots(pixels_, stride_, margin_, in, i, inLast, x, y, stepX, stepY);
+            in += stop - i;
+            i = stop;
+            if (i < inLast) {
+                boundaryPixel(t, *in, {readX, readY + i, dx, dy + i});
+                ++i, x += stepX, y += stepY, ++in;
             }
-            QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
-            const QRgb colour = *in;
-            top[0] = top[1] = top[stride] = top[stride + 1] = colour;
         }
 
         for (; i < last; ++i, x += stepX, y += stepY, ++in)
-            checkedPixel(x, y, *in, {readX, readY + i, dx, dy + i});
-    }
-
-    // True when the fraction lies within the margin of 0 or 1 (a conservative single test).
-    static bool nearBoundary(std::int64_t position, std::uint64_t margin) {
-        return std::uint32_t(std::uint64_t(position) + margin) < 2 * margin;
+            checkedPixel(t, x, y, *in, {readX, readY + i, dx, dy + i});
     }
 
     // A pixel whose dot may fall partly or wholly off the canvas.
-    void checkedPixel(std::int64_t x, std::int64_t y, QRgb colour, const Pixel& p) {
+    void checkedPixel(const Turn& t, std::int64_t x, std::int64_t y, QRgb colour, const Pixel& p) {
         const int ix = int(x >> 32), iy = int(y >> 32);
         // Beyond these bounds the dot misses the canvas whichever way it rounds.
         if (unsigned(ix - 1) > unsigned(width_ + 2) || unsigned(iy - 1) > unsigned(height_ + 2))
             return;
         if (nearBoundary(x, margin_) || nearBoundary(y, margin_))
-            literalPixel(p);
+            boundaryPixel(t, colour, p);
         else
             dot(ix - kShiftPixels, iy - kShiftPixels, colour);
+    }
+
+    // A pixel whose position lies near a half-integer: its double position, converted to
+    // singles as the literal loop converts its own, addresses the literal pixel unless the
+    // conversion could go either way within the position error.
+    void boundaryPixel(const Turn& t, QRgb colour, const Pixel& p) {
+        const double x = kMapWidth + t.c * p.dx + t.s * p.dy;
+        const double y = kMapHeight - t.s * p.dx + t.c * p.dy;
+        const float sx = num::toSingle(x - kPositionError), sy = num::toSingle(y - kPositionError);
+        if (sx != num::toSingle(x + kPositionError) || sy != num::toSingle(y + kPositionError))
+            literalPixel(p);
+        else
+            dot(Surface::pixelIndex(sx), Surface::pixelIndex(sy), colour);
     }
 
     // The pivot column's first pixel when the pivot is on row 0: its row offset is 0, so it

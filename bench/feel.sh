@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The speed the user feels, measured from outside the program by an X client in a private Xvfb:
-# - start-up, from exec to the window painted, against an empty Qt Widgets window of the same
-#   size started the same way, in pairs whose order alternates;
-# - resident memory before the first run, and the peak over a whole attempt;
-# - from the second zone press to the result on the screen, over several attempts.
+# The speed the user feels, measured from outside the program by an X client in a private Xvfb.
+# Every round starts a fresh program, as a user does, and measures:
+# - its start-up, from exec to the window painted, against an empty Qt Widgets window of the
+#   same size started the same way just before or after it (the order alternates);
+# - its resident memory 1 s after start-up, and the peak over its first attempt;
+# - its first attempt: from the second zone press to the result on the screen, then the first
+#   click on "50" to the composite on the screen, on "100" to the turned map, and the first
+#   wheel step to the loupe;
+# - the same for FEEL_LATER later attempts in the same program.
+# Medians are taken over the rounds; the load average is printed before and after.
 # Usage: feel.sh BUILD_DIR (with norvane-zone, bench/xprobe and bench/empty-window built there).
-# FEEL_ROUNDS sets the number of start-up pairs and of timed attempts (10).
+# FEEL_ROUNDS sets the number of rounds (10), FEEL_LATER the later attempts of each (2).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rounds=${FEEL_ROUNDS:-10}
+later=${FEEL_LATER:-2}
 probe=$build/bench/xprobe
 program=$build/src/norvane-zone
 empty=$build/bench/empty-window
@@ -36,10 +42,15 @@ launch() {
 finish() { kill "$pid" 2>/dev/null || true; wait "$watcher" 2>/dev/null || true; }
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 memory() { awk -v k="$2" '$1 == k ":" {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # Window coordinates of the controls; the viewport's client area starts at (10, 10).
 heading=(935 40)          # " Instructions:", painted with the window's first paint
 newtest=(845 100)         # "Nouvel essai", shown with the result
+zonePress=(350 180)       # the second zone point
+fifty=(880 248)           # the "50" option
+hundred=(936 248)         # the "100" option
+centre=(372 354)          # the middle of the viewport, where the wheel turns
 CLICK_PAUSE=0.3
 window_origin() {
     id=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
@@ -56,10 +67,31 @@ reach_last_pick() {
     click 876 324                 # Suite...
     map 300 200                   # zone pivot
 }
-views_and_new_attempt() {
-    click 936 248                 # "100"
-    click 880 248                 # "50"
-    click 876 112                 # Nouvel essai
+pixel() { "$probe" colour "$title" "$1" "$2"; }
+
+# The viewport point whose colour changes the most visibly with a gesture, read on a grid:
+# prints "X Y RRGGBB", the point and its colour afterwards. `before` holds the colours before.
+changed_point() {
+    local x y i=0 now
+    for y in 60 160 260 360 460 560 660; do
+        for x in 60 160 260 360 460 560 660; do
+            now=$(pixel "$x" "$y")
+            if [ "$now" != "${before[$i]}" ]; then
+                echo "$x $y $now"
+                return
+            fi
+            i=$((i + 1))
+        done
+    done
+    echo "the gesture changed no pixel of the viewport" >&2
+    exit 1
+}
+grid_colours() {
+    local x y
+    before=()
+    for y in 60 160 260 360 460 560 660; do
+        for x in 60 160 260 360 460 560 660; do before+=("$(pixel "$x" "$y")"); done
+    done
 }
 
 # The colours to wait for, read from a first program that is then closed: whatever its
@@ -67,58 +99,98 @@ views_and_new_attempt() {
 launch "$title" "${heading[@]}" - "$program"
 window_origin
 sleep 1
-painted=$("$probe" colour "$title" "${heading[@]}")
+painted=$(pixel "${heading[@]}")
 reach_last_pick first
-before=$("$probe" colour "$title" "${newtest[@]}")
-map 340 170
+waiting=$(pixel "${newtest[@]}")
+click "${zonePress[@]}"
 sleep 2
-result=$("$probe" colour "$title" "${newtest[@]}")
+result=$(pixel "${newtest[@]}")
+[ "$waiting" != "$result" ] || { echo "the result does not show at (${newtest[*]})" >&2; exit 1; }
+grid_colours
+click "${fifty[@]}"
+sleep 1
+read -r -a composite <<<"$(changed_point)"
+grid_colours
+click "${hundred[@]}"
+sleep 1
+read -r -a turned <<<"$(changed_point)"
+grid_colours
+xdotool mousemove --sync $((wx + centre[0])) $((wy + centre[1])) click 4
+sleep 1
+read -r -a magnified <<<"$(changed_point)"
 finish
-[ "$before" != "$result" ] || { echo "the result does not show at (${newtest[*]})" >&2; exit 1; }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# One timed attempt from the picks on: appends to the lists named by the prefix.
+attempt() {
+    local prefix=$1 ms
+    ms=$("$probe" press "$title" "${zonePress[@]}" "${newtest[@]}" "$result") ||
+        { echo "no result on the screen" >&2; exit 1; }
+    eval "${prefix}_run+=($ms)"
+    sleep 0.3
+    ms=$("$probe" click "$title" "${fifty[@]}" "${composite[@]}") ||
+        { echo "no composite on the screen" >&2; exit 1; }
+    eval "${prefix}_fifty+=($ms)"
+    sleep 0.3
+    ms=$("$probe" click "$title" "${hundred[@]}" "${turned[@]}") ||
+        { echo "no turned map on the screen" >&2; exit 1; }
+    eval "${prefix}_hundred+=($ms)"
+    sleep 0.3
+    ms=$("$probe" wheel "$title" "${centre[@]}" "${magnified[@]}") ||
+        { echo "no loupe on the screen" >&2; exit 1; }
+    eval "${prefix}_loupe+=($ms)"
+    sleep 0.3
+}
 
-# Start-up, in pairs.
-app_times=() empty_times=() ratios=()
+echo "load average before: $(load)"
+app_times=() empty_times=() ratios=() idle=() peak=()
+first_run=() first_fifty=() first_hundred=() first_loupe=()
+later_run=() later_fifty=() later_hundred=() later_loupe=()
 for i in $(seq "$rounds"); do
     for who in $([ $((i % 2)) = 1 ] && echo "app empty" || echo "empty app"); do
-        if [ "$who" = app ]; then
-            launch "$title" "${heading[@]}" "$painted" "$program"
-            app=$ms
-        else
+        if [ "$who" = empty ]; then
             launch "$emptyTitle" 525 373 ffff80 "$empty"
             blank=$ms
+            finish
+            continue
         fi
-        finish
+        launch "$title" "${heading[@]}" "$painted" "$program"
+        app=$ms app_pid=$pid app_watcher=$watcher
+        sleep 1
+        idle+=("$(memory "$app_pid" VmRSS)")
+        window_origin
     done
     app_times+=("$app") empty_times+=("$blank")
     ratios+=("$(awk -v a="$app" -v b="$blank" 'BEGIN {printf "%.3f", a / b}')")
+    pid=$app_pid watcher=$app_watcher
+    reach_last_pick first
+    attempt first
+    peak+=("$(memory "$pid" VmHWM)")
+    for _ in $(seq "$later"); do
+        click "${newtest[@]}"
+        reach_last_pick later
+        attempt later
+    done
+    finish
 done
-echo "start-up to the painted window, ms: program ${app_times[*]}"
-echo "                           empty window ${empty_times[*]}"
-echo "start-up median: program $(printf '%s\n' "${app_times[@]}" | median) ms," \
-     "empty window $(printf '%s\n' "${empty_times[@]}" | median) ms," \
-     "median ratio of the pairs $(printf '%s\n' "${ratios[@]}" | median)"
 
-# Attempts on one program.
-launch "$title" "${heading[@]}" "$painted" "$program"
-APP_PID=$pid
-window_origin
-sleep 1
-echo "resident memory with the window open: $(memory "$APP_PID" VmRSS) MB"
-times=()
-for i in $(seq "$rounds"); do
-    reach_last_pick "$([ "$i" = 1 ] && echo first || echo later)"
-    [ "$i" = 1 ] && echo "resident memory before the first run: $(memory "$APP_PID" VmRSS) MB"
-    ms=$("$probe" press "$title" $((10 + 340)) $((10 + 170)) "${newtest[@]}" "$result") ||
-        { echo "attempt $i: no result on the screen" >&2; exit 1; }
-    times+=("$ms")
-    sleep 0.3
-    views_and_new_attempt
-    [ "$i" = 1 ] && echo "peak resident memory over the first attempt: $(memory "$APP_PID" VmHWM) MB"
+list() { local -n v=$1; echo "${v[*]}"; }
+med() { local -n v=$1; printf '%s\n' "${v[@]}" | median; }
+largest() { local -n v=$1; printf '%s\n' "${v[@]}" | sort -g | tail -n 1; }
+echo "start-up to the painted window, ms: program $(list app_times)"
+echo "                           empty window $(list empty_times)"
+echo "start-up median: program $(med app_times) ms, empty window $(med empty_times) ms," \
+     "median ratio of the pairs $(med ratios)"
+echo "resident memory 1 s after start-up, MB: $(list idle) (median $(med idle), largest $(largest idle))"
+echo "peak resident memory over the first attempt, MB: $(list peak) (median $(med peak), largest $(largest peak))"
+for what in run fifty hundred loupe; do
+    case $what in
+        run) label="second zone press to the result on the screen" ;;
+        fifty) label='click on "50" to the composite on the screen' ;;
+        hundred) label='click on "100" to the turned map on the screen' ;;
+        loupe) label="wheel step to the loupe on the screen" ;;
+    esac
+    echo "$label, ms:"
+    echo "  first attempts of $rounds fresh programs: $(list "first_$what") (median $(med "first_$what"))"
+    echo "  later attempts: $(list "later_$what") (median $(med "later_$what"))"
 done
-echo "second zone press to the result on the screen, ms: ${times[*]}"
-echo "press to result median: $(printf '%s\n' "${times[@]}" | median) ms (first attempt ${times[0]} ms)"
-echo "peak resident memory over $rounds attempts: $(memory "$APP_PID" VmHWM) MB"
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-finish
+echo "load average after: $(load)"

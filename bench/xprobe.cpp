@@ -8,6 +8,11 @@
 //   xprobe press TITLE PX PY WX WY RRGGBB
 //       presses the left button over window pixel (PX, PY), prints the milliseconds until
 //       window pixel (WX, WY) shows the colour, then releases the button.
+//   xprobe click TITLE PX PY WX WY RRGGBB
+//       clicks the left button there (a radio button answers the release) and prints the
+//       milliseconds from the release until the colour shows.
+//   xprobe wheel TITLE PX PY WX WY RRGGBB
+//       turns the wheel one step away from the user there, timed from the step as for click.
 //   xprobe colour TITLE X Y
 //       prints the colour of window pixel (X, Y) as RRGGBB, once the window is there.
 // Exits with 1 and prints nothing when the colour does not come within 20 seconds.
@@ -116,25 +121,35 @@ int start(Display* display, char** argv) {
     return seen ? 0 : 1;
 }
 
-int press(Display* display, char** argv) {
+enum class Gesture { Press, Click, Wheel };
+
+// Moves the pointer over window pixel (PX, PY), makes the gesture and times it until window
+// pixel (WX, WY) shows the colour.
+int input(Display* display, char** argv, Gesture gesture) {
     const Window window = findWindow(display, argv[0]);
     if (!window)
         return 1;
     const int px = std::atoi(argv[1]), py = std::atoi(argv[2]);
     const int wx = std::atoi(argv[3]), wy = std::atoi(argv[4]);
     const unsigned long colour = std::strtoul(argv[5], nullptr, 16);
+    const unsigned button = gesture == Gesture::Wheel ? 4 : 1;
     Window child;
     int rx = 0, ry = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), px, py, &rx, &ry, &child);
     XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the move is handled first
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    if (gesture != Gesture::Press) {
+        XSync(display, False);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
     const auto t0 = Clock::now();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
     const bool seen = awaitColour(display, window, wx, wy, colour, t0);
     const double ms = msSince(t0);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (gesture == Gesture::Press)
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
     XSync(display, False);
     if (!seen)
         return 1;
@@ -158,10 +173,12 @@ int colour(Display* display, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "start" && argc >= 7) || (mode == "press" && argc == 8) ||
+    const bool gesture = mode == "press" || mode == "click" || mode == "wheel";
+    if (!((mode == "start" && argc >= 7) || (gesture && argc == 8) ||
           (mode == "colour" && argc == 5))) {
         std::fputs("usage: xprobe start TITLE X Y RRGGBB COMMAND... | "
-                   "xprobe press TITLE PX PY WX WY RRGGBB | xprobe colour TITLE X Y\n",
+                   "xprobe press|click|wheel TITLE PX PY WX WY RRGGBB | "
+                   "xprobe colour TITLE X Y\n",
                    stderr);
         return 2;
     }
@@ -170,9 +187,12 @@ int main(int argc, char** argv) {
         std::fputs("xprobe: no X display\n", stderr);
         return 2;
     }
-    const int result = mode == "start"   ? start(display, argv + 2)
-                       : mode == "press" ? press(display, argv + 2)
-                                         : colour(display, argv + 2);
+    const int result = mode == "start"    ? start(display, argv + 2)
+                       : mode == "colour" ? colour(display, argv + 2)
+                                          : input(display, argv + 2,
+                                                  mode == "press"   ? Gesture::Press
+                                                  : mode == "click" ? Gesture::Click
+                                                                    : Gesture::Wheel);
     XCloseDisplay(display);
     return result;
 }

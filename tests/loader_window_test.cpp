@@ -290,3 +290,33 @@ TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
     EXPECT_EQ(d.state().refStep, Step::Marking);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// The decoder may work for long between two reads: Échap and the close button end the load while
+// it is still held, not at its next read. A decoder held 5 seconds is let go, failing the case.
+TEST_F(LoaderWindowTest, EscapeAndCloseAreObeyedWhileTheDecoderIsHeld) {
+    const QString path = writeImage("carte.bmp", {300, 200}, qRgb(10, 200, 30), "BMP");
+    for (const bool close : {false, true}) {
+        WindowDriver fresh;
+        const QImage before = fresh.surface(Ctl::Picture1).image().copy();
+        HeldLoads hold;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] { hold.release(); });
+        bound.start(5000);
+        whenLoadHasRun(100, [&] {
+            if (close)
+                fresh.window->close();
+            else
+                QTest::keyClick(fresh.window.get(), Qt::Key_Escape);
+        });
+        WindowDriver::answerNextDialog(path);
+        fresh.click(Ctl::Command1);
+        EXPECT_TRUE(held.load()) << (close ? "close" : "Échap") << " waited for the decoder";
+        hold.release();
+        EXPECT_EQ(fresh.controls().label(Ctl::notice)->text(), cancelledLoadMessage());
+        EXPECT_EQ(fresh.surface(Ctl::Picture1).image(), before);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        QTest::qWait(50);
+        EXPECT_EQ(fresh.window->isVisible(), !close);
+    }
+}

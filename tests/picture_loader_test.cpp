@@ -12,16 +12,23 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <atomic>
+#include <chrono>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 const QString kUnreadable = QStringLiteral(
-    "Impossible de lire ce fichier\u00a0: ce n'est pas une image JPEG, BMP ou GIF lisible.");
+    "Impossible de lire ce fichier\u00a0: ce n'est pas une image JPEG, PNG, BMP ou GIF lisible.");
 const QString kMissing = QStringLiteral("Impossible de lire ce fichier\u00a0: il est introuvable.");
 
 const QString kForbidden =
@@ -171,6 +178,79 @@ QByteArray bmpAnnouncing(int width, int height) {
     QByteArray bmp = encoded(quadrants(8, 8), "bmp");
     qToLittleEndian<qint32>(width, bmp.data() + 18);
     qToLittleEndian<qint32>(height, bmp.data() + 22);
+    return bmp;
+}
+
+// A PNG chunk with its checksum: the decoder drops an ancillary chunk whose checksum is wrong.
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    chunk.resize(4);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk.append(type, 4).append(data);
+    quint32 crc = 0xFFFFFFFF;
+    for (qsizetype i = 4; i < chunk.size(); ++i) {
+        crc ^= uchar(chunk[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    QByteArray sum(4, '\0');
+    qToBigEndian<quint32>(~crc, sum.data());
+    return chunk + sum;
+}
+
+// A zlib stream, as PNG chunks hold them (qCompress puts the length before it).
+QByteArray zlibStream(const QByteArray& data) {
+    return qCompress(data).mid(4);
+}
+
+// A black, opaque 16-bit grey and alpha PNG: Qt decodes it at 8 bytes a pixel.
+QByteArray sixteenBitPng(int width, int height) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 16;                                 // bits a sample
+    header[9] = 4;                                  // grey and alpha
+    QByteArray row(1 + qsizetype(width) * 4, '\0'); // no filter, then grey 0, alpha 0xFFFF
+    for (qsizetype x = 0; x < width; ++x)
+        row[1 + 4 * x + 2] = row[1 + 4 * x + 3] = char(0xFF);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlibStream(row.repeated(height))) + pngChunk("IEND", {});
+}
+
+// A PNG whose text chunks say a great deal.
+QByteArray pngWithTexts() {
+    QImage image = quadrants(20, 20);
+    image.setText(QStringLiteral("Description"), QStringLiteral("carte ").repeated(2000));
+    image.setText(QStringLiteral("Auteur"), QStringLiteral("quelqu'un"));
+    return encoded(image, "png");
+}
+
+// An 8-bit BMP with a full palette, whose pixel data is announced 16 bytes into that palette:
+// there the file holds whole rows (or run-length codes for whole rows), written over the
+// palette. Qt's reader, which never goes back, would read them from after the palette, where
+// the file ends (or says "end of picture" at once).
+QByteArray bmpWithPixelsInItsPalette(bool runLength) {
+    constexpr int kSide = 8;
+    constexpr qsizetype kPalette = 54, kPixels = kPalette + 16;
+    QByteArray pixels = runLength ? QByteArray("\x08\x07\0\0", 4).repeated(kSide) + "\0\1"
+                                  : QByteArray(kSide * kSide, '\7');
+    QByteArray bmp(kPalette + 256 * 4, '\0');
+    bmp.replace(0, 2, "BM");
+    for (int i = 0; i < 256; ++i)
+        bmp[kPalette + 4 * i] = bmp[kPalette + 4 * i + 1] = bmp[kPalette + 4 * i + 2] = char(i);
+    bmp.replace(kPixels, pixels.size(), pixels);
+    if (runLength)
+        bmp.append("\0\1", 2);
+    else
+        bmp.truncate(kPixels + pixels.size());
+    qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(quint32(kPixels), bmp.data() + 10);
+    qToLittleEndian<quint32>(40, bmp.data() + 14);
+    qToLittleEndian<qint32>(kSide, bmp.data() + 18);
+    qToLittleEndian<qint32>(kSide, bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(8, bmp.data() + 28);
+    qToLittleEndian<quint32>(runLength ? 1 : 0, bmp.data() + 30);
     return bmp;
 }
 
@@ -340,6 +420,13 @@ std::vector<FileCase> fileCases() {
         loads(
             "BmpNamedGifIsReadByContent", "carte.gif",
             [] { return encoded(quadrants(20, 20), "bmp"); }, {20, 20}, quadrantProbes(20, 20)),
+        // Texts are neither inflated nor kept; 16-bit samples take 8 bytes a pixel to decode.
+        loads("PngWithTextsKeepsNone", "textes.png", pngWithTexts, {20, 20},
+              quadrantProbes(20, 20)),
+        loads(
+            "SixteenBitPngOverFourBytesAPixelBudget", "seize.png",
+            [] { return sixteenBitPng(5800, 5800); }, {727, 689},
+            {{{0, 0}, 0xFF000000}, {{726, 688}, 0xFF000000}}, 0, QImage::Format_ARGB32),
 
         refused("MissingFile", "absente.jpg", nullptr, kMissing),
         refused(
@@ -368,6 +455,16 @@ std::vector<FileCase> fileCases() {
                 return bmp.replace(62, 4, QByteArray("\0\2\x14\0", 4)); // jump 20 columns
             },
             kUnreadable),
+        refused(
+            "TextStartingWithBm", "texte.bmp",
+            [] { return QByteArray("BMW ou vélo\u00a0? Le vélo, pour traverser la carte.\n"); },
+            kUnreadable),
+        refused(
+            "BmpPixelsAnnouncedInsideItsPalette", "palette.bmp",
+            [] { return bmpWithPixelsInItsPalette(false); }, kUnreadable),
+        refused(
+            "RunLengthBmpCodesAnnouncedInsideItsPalette", "palette.bmp",
+            [] { return bmpWithPixelsInItsPalette(true); }, kUnreadable),
         refused(
             "XbmNamedJpg", "carte.jpg", [] { return xbm(4000, 4000); }, kUnreadable),
         refused("JpegWithTooManyScans", "balayages.jpg", jpegWithRepeatedScans, kTooCostly),
@@ -440,6 +537,7 @@ TEST_P(LoadPictureFile, GivesThePictureOrAMessage) {
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded.image.size(), c.size);
     EXPECT_EQ(loaded.image.format(), c.format);
+    EXPECT_TRUE(loaded.image.textKeys().isEmpty()) << "texts kept with the picture";
     for (const Probe& probe : c.probes)
         EXPECT_TRUE(near(loaded.image.pixel(probe.at), probe.colour, c.tolerance))
             << "at (" << probe.at.x() << ", " << probe.at.y() << "): " << std::hex
@@ -541,6 +639,124 @@ TEST(LoadPictureFileLimits, PngChunkPastTheEndIsRefusedBeforeTheDecoderReads) {
         EXPECT_EQ(loaded.error, kUnreadable) << "chunk at " << at;
         EXPECT_EQ(decoderReads, 0) << "chunk at " << at;
     }
+}
+
+// A name checked as a file and then swapped for a named pipe, as anyone who may rename files in
+// its folder can do: no load waits for a writer. A load still under way after two seconds is
+// looked at: a writer's open() that finds a reader on the pipe means the load was stuck in its
+// open(), and lets it go.
+TEST(LoadPictureFileLimits, FileSwappedForANamedPipeNeverBlocksTheLoad) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("carte.bmp"));
+    const QByteArray name = QFile::encodeName(path), pipe = name + ".tube";
+    const QString staged = writeFile(dir, QStringLiteral("prete.bmp"), {});
+    int stuck = 0;
+    for (int i = 0; i < 500; ++i) {
+        writeFile(dir, QStringLiteral("prete.bmp"), encoded(quadrants(8, 8), "bmp"));
+        ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+        ASSERT_EQ(rename(QFile::encodeName(staged).constData(), name.constData()), 0);
+        std::atomic<bool> done{false};
+        std::thread load([&] {
+            loadPictureFile(path);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 50));
+        ASSERT_EQ(rename(pipe.constData(), name.constData()), 0);
+        for (int waited = 0; waited < 2000 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!done) {
+            const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ++stuck;
+                ::close(writer);
+            }
+        }
+        load.join();
+    }
+    EXPECT_EQ(stuck, 0) << "loads stuck in open() on a named pipe";
+}
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// 30 compressed text chunks, 230 KB of file, would inflate to 8 MB each in the decoder and be
+// kept as texts: the load's peak memory stays that of its small picture. Measured in a child
+// process, whose peak is reset first.
+TEST(LoadPictureFileLimits, PngTextChunksTakeNoMemory) {
+    const QByteArray text = zlibStream(QByteArray(7'900'000, 'a')); // the decoder's cap is 8 MB
+    QByteArray png = encoded(quadrants(64, 64), "png");
+    for (int i = 0; i < 30; ++i)
+        png.insert(8 + 25,
+                   pngChunk("zTXt", "note" + QByteArray::number(i) + QByteArray("\0\0", 2) + text));
+    EXPECT_EXIT(
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = peakResidentKb();
+            const LoadedPicture loaded = decodePicture(png);
+            std::_Exit(loaded.ok() && peakResidentKb() - before < 64 * 1024 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// A decoder held at its first read, either working (using processor time) or waiting, until
+// the test lets it go; never more than 8 seconds, so that a load that waits for it ends.
+std::atomic<bool> decoderLetGo{false}, decoderInside{false}, decoderLeft{false};
+
+void holdTheDecoder(bool working) {
+    if (decoderLetGo)
+        return;
+    decoderInside = true;
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t startClock = std::clock();
+    while (!decoderLetGo) {
+        if (!working)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool bound = working
+                               ? std::clock() - startClock > 8 * CLOCKS_PER_SEC
+                               : std::chrono::steady_clock::now() - start > std::chrono::seconds(8);
+        if (bound)
+            break;
+    }
+    decoderLeft = true;
+}
+
+// The decoder can work for long between two reads (a few bytes of a JPEG can code many scans of
+// a large picture): the processor-time limit and the cancel end the load while the decoder is
+// still at work, and the decoder stops at its next read.
+TEST(LoadPictureFileLimits, TimeLimitAndCancelEndTheLoadWhileTheDecoderWorks) {
+    const struct {
+        const char* what;
+        DecodeReadHook hold;
+        bool cancel;
+        QString error;
+    } cases[] = {
+        {"working past the time limit", [] { holdTheDecoder(true); }, false, kTooCostly},
+        {"waiting, then cancelled", [] { holdTheDecoder(false); }, true, cancelledLoadMessage()},
+    };
+    const QByteArray bmp = encoded(quadrants(8, 8), "bmp");
+    for (const auto& c : cases) {
+        decoderLetGo = decoderInside = decoderLeft = false;
+        setDecodeReadHook(c.hold);
+        std::atomic<bool> cancel{false};
+        std::thread canceller([&] {
+            while (c.cancel && !decoderInside)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            cancel = c.cancel;
+        });
+        const LoadedPicture loaded = decodePicture(bmp, &cancel);
+        EXPECT_FALSE(decoderLeft) << c.what << ": the load waited for the decoder's next read";
+        decoderLetGo = true;
+        canceller.join();
+        EXPECT_EQ(loaded.error, c.error) << c.what;
+        EXPECT_TRUE(loaded.image.isNull()) << c.what;
+        while (!decoderLeft)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        setDecodeReadHook(nullptr);
+    }
+    EXPECT_TRUE(decodePicture(bmp).ok()) << "the next load, once the stopped decoder has ended";
 }
 
 // Every input that once found a fault in the loader, kept as found. A name starting with

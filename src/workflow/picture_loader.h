@@ -8,7 +8,7 @@
 // Largest picture taken as a map: 16384 pixels a side and 2^26 pixels (64 megapixels, e.g.
 // 8192 x 8192) in all. That is far above the 727 x 689 box yet still holds a 48-megapixel phone
 // photo of a paper map or a 300 dpi scan of an A2 sheet; decoded at 4 bytes a pixel it stays
-// within 256 MB.
+// within 256 MB (512 MB for a 16-bit PNG, which Qt decodes at 8 bytes a pixel).
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr qint64 kMaxPicturePixels = qint64(1) << 26;
 
@@ -29,7 +29,8 @@ inline constexpr qint64 kMaxDecodeBytes = qint64(320) << 20;
 // Most scans a JPEG may have: encoders write about ten; each scan can walk the whole picture.
 inline constexpr int kMaxJpegScans = 100;
 
-// Processor time a decode may take on its thread, in seconds, counted while it reads.
+// Processor time a decode may take on its thread, in seconds. It is watched from outside the
+// decoder, which may work for long between two reads.
 inline constexpr double kMaxDecodeSeconds = 2.0;
 
 // Result of reading a user's picture file.

@@ -3,32 +3,53 @@
 #include "workflow/formats/picture_format.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
 struct BmpHeader {
     qint64 pixelOffset, width, height, bitsPerPixel;
     quint32 compression, codedSize;
+    qint64 tablesEnd; // where the colour masks and the palette end, as Qt's reader reads them
 };
 
+// The header, when its fields are ones a BMP writer writes: a known header size, one plane, a
+// known depth. Anything else starting with "BM" (a text, say) is not a picture.
 std::optional<BmpHeader> bmpHeader(QByteArrayView data) {
     const uchar* p = bytesOf(data);
     if (data.size() < 26)
         return std::nullopt;
-    BmpHeader h{qFromLittleEndian<quint32>(p + 10), 0, 0, 0, 0, 0};
-    if (qFromLittleEndian<quint32>(p + 14) == 12) { // OS/2 header: 16-bit fields, no compression
+    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
+    const bool os2 = headerSize == 12; // 16-bit fields, no compression, 3-byte palette entries
+    if (!os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64 &&
+        headerSize != 108 && headerSize != 124)
+        return std::nullopt;
+    if (!os2 && data.size() < 50)
+        return std::nullopt;
+    BmpHeader h{qFromLittleEndian<quint32>(p + 10), 0, 0, 0, 0, 0, 0};
+    quint32 planes = 0, coloursUsed = 0;
+    if (os2) {
         h.width = qFromLittleEndian<quint16>(p + 18);
         h.height = qFromLittleEndian<quint16>(p + 20);
+        planes = qFromLittleEndian<quint16>(p + 22);
         h.bitsPerPixel = qFromLittleEndian<quint16>(p + 24);
-        return h;
+    } else {
+        h.width = qAbs(qint64(qFromLittleEndian<qint32>(p + 18)));
+        h.height = qAbs(qint64(qFromLittleEndian<qint32>(p + 22))); // negative: rows top-down
+        planes = qFromLittleEndian<quint16>(p + 26);
+        h.bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
+        h.compression = qFromLittleEndian<quint32>(p + 30);
+        h.codedSize = qFromLittleEndian<quint32>(p + 34);
+        coloursUsed = qFromLittleEndian<quint32>(p + 46);
     }
-    if (data.size() < 38)
+    const std::initializer_list<qint64> depths = {1, 4, 8, 16, 24, 32};
+    if (planes != 1 || std::find(depths.begin(), depths.end(), h.bitsPerPixel) == depths.end())
         return std::nullopt;
-    h.width = qAbs(qint64(qFromLittleEndian<qint32>(p + 18)));
-    h.height = qAbs(qint64(qFromLittleEndian<qint32>(p + 22))); // negative: rows top-down
-    h.bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
-    h.compression = qFromLittleEndian<quint32>(p + 30);
-    h.codedSize = qFromLittleEndian<quint32>(p + 34);
+    const qint64 masks = headerSize == 40 && h.compression == 3 ? 12 : 0;
+    const qint64 paletteEntries = coloursUsed > 0       ? coloursUsed
+                                  : h.bitsPerPixel <= 8 ? qint64(1) << h.bitsPerPixel
+                                                        : 0;
+    h.tablesEnd = 14 + headerSize + masks + paletteEntries * (os2 ? 3 : 4);
     return h;
 }
 
@@ -71,6 +92,10 @@ bool rleIsComplete(const BmpHeader& h, QByteArrayView data) {
 bool bmpIsComplete(const BmpHeader& h, QByteArrayView data) {
     const qsizetype fileSize = data.size();
     if (h.pixelOffset > fileSize)
+        return false;
+    // Qt's reader never goes back: pixel data announced inside the palette would be read from
+    // after it, leaving rows unwritten.
+    if (h.pixelOffset < h.tablesEnd)
         return false;
     if (h.compression == 1 || h.compression == 2)
         return rleIsComplete(h, data);

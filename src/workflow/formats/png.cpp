@@ -26,6 +26,33 @@ bool pngIsComplete(QByteArrayView data) {
     return false;
 }
 
+// The chunks that make the pixels. Qt's reader inflates and keeps every text chunk, with no
+// bound on their number (hundreds of megabytes from a few hundred kilobytes of compressed
+// text), and keeps colour notes a map has no use for: those chunks never reach it.
+bool picturePart(QByteArrayView type) {
+    return type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND";
+}
+
+// The file with only the chunks that make the pixels, in their order; the same bytes when it has
+// no other. The chunks lie inside the data (pngIsComplete).
+QByteArray pictureChunks(const QByteArray& data) {
+    const uchar* p = bytesOf(data);
+    QByteArray kept = data.left(8);
+    bool dropped = false;
+    qsizetype i = 8;
+    for (;;) {
+        const QByteArrayView type(data.constData() + i + 4, 4);
+        if (type == "IEND") // the rest, as written, even without its checksum
+            return dropped ? kept.append(data.mid(i)) : data;
+        const qsizetype end = i + 12 + qsizetype(qFromBigEndian<quint32>(p + i));
+        if (picturePart(type))
+            kept.append(data.constData() + i, end - i);
+        else
+            dropped = true;
+        i = end;
+    }
+}
+
 bool recognise(QByteArrayView data) {
     return data.startsWith("\x89PNG\r\n\x1A\n");
 }
@@ -34,6 +61,7 @@ bool recognise(QByteArrayView data) {
 Check beforeReader(QByteArray& data) {
     if (!pngIsComplete(data))
         return unreadable();
+    data = pictureChunks(data);
     return std::nullopt;
 }
 

@@ -177,4 +177,49 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
     }
 }
 
+// Each save dialog of the run opens in the folder of the previous save, with the name proposed
+// again; a cancelled dialog changes nothing.
+TEST(Saving, TheNextDialogOpensInThePreviousSavesFolder) {
+    WindowDriver d;
+    d.reachResult();
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+
+    struct Seen {
+        QString folder;
+        QString name;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&](QFileDialog* dialog) {
+        seen.push_back({QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text()});
+    };
+    const auto save = [&](const std::function<void(QFileDialog*)>& answer) {
+        ModalAnswers answers({ModalAnswers::on<QFileDialog>(answer)});
+        pressSave(d);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));
+    };
+    save([&](QFileDialog* dialog) {
+        look(dialog);
+        typeName(dialog, dir.filePath(QStringLiteral("vue.png")));
+        QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("vue.png"))));
+    save([&](QFileDialog* dialog) {
+        look(dialog);
+        dialog->reject();
+    });
+    save([&](QFileDialog* dialog) {
+        look(dialog);
+        dialog->reject();
+    });
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].folder, folder);
+    EXPECT_EQ(seen[1].folder.toStdString(), folder.toStdString());
+    EXPECT_EQ(seen[2].folder.toStdString(), folder.toStdString());
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.name.toStdString(), "correspondance.png");
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "workflow/save_dialog.h"
 
 #include "files/whole_files.h"
+#include "workflow/open_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,6 +40,11 @@ public:
     }
 };
 
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 QString askSaveName(QWidget* parent, const QString& title, const QString& filter,
@@ -50,8 +56,13 @@ QString askSaveName(QWidget* parent, const QString& title, const QString& filter
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(suffix);
+    if (!lastFolder().isEmpty() && QDir(lastFolder()).exists())
+        dialog.setDirectory(lastFolder());
     dialog.selectFile(proposedName);
+    fitColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    const QString chosen = dialog.selectedFiles().value(0);
+    lastFolder() = QFileInfo(chosen).absolutePath();
+    return chosen;
 }

@@ -45,6 +45,9 @@ test-sanitize:
 # FUZZ_SECONDS, from the committed seeds. The corpus it grows stays in build-fuzz/corpus; an
 # input that finds a fault is written to build-fuzz/ and belongs in tests/loader_faults/.
 FUZZ_SECONDS ?= 600
+# Wall-clock seconds an input may take: the loader bounds processor time (2 s), so on a busy
+# machine (other builds on its cores) the wall clock needs more room.
+FUZZ_TIMEOUT ?= 2
 fuzz:
 	@scripts/install-deps.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_FUZZ=ON \
@@ -53,7 +56,7 @@ fuzz:
 	@mkdir -p build-fuzz/corpus
 	@cd build-fuzz && ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 QT_LOGGING_RULES='qt.gui.imageio*=false' \
-		fuzz/picture_loader_fuzz -timeout=2 -rss_limit_mb=512 -max_len=65536 \
+		fuzz/picture_loader_fuzz -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=512 -max_len=65536 \
 		-max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus ../fuzz/seeds
 
 # The random input test with many more and longer sequences of events.

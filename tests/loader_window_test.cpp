@@ -1,3 +1,4 @@
+#include "gif_file.h"
 #include "window_driver.h"
 #include "workflow/background_load.h"
 
@@ -319,4 +320,61 @@ TEST_F(LoaderWindowTest, EscapeAndCloseAreObeyedWhileTheDecoderIsHeld) {
         QTest::qWait(50);
         EXPECT_EQ(fresh.window->isVisible(), !close);
     }
+}
+
+// Clicks on the map while a load runs reach no handler: once the load is cancelled, the map
+// kept has no mark.
+TEST_F(LoaderWindowTest, ClicksDuringALoadLeaveNoMarkOnTheMapKept) {
+    const QImage before = d.surface(Ctl::Picture1).image().copy();
+    const QString path = writeImage("carte.bmp", {300, 200}, qRgb(10, 200, 30), "BMP");
+    HeldLoads hold;
+    whenLoadHasRun(100, [&] {
+        for (const QPoint p : {QPoint(50, 50), QPoint(400, 300), QPoint(700, 650)})
+            d.clickViewport(p);
+        QTest::keyClick(d.window.get(), Qt::Key_Escape);
+        hold.release();
+    });
+    WindowDriver::answerNextDialog(path);
+    d.click(Ctl::Command1);
+    EXPECT_EQ(notice(), cancelledLoadMessage());
+    EXPECT_EQ(d.surface(Ctl::Picture1).image(), before);
+    EXPECT_EQ(d.state().refStep, Step::Marking);
+}
+
+// A picture with transparent pixels shows each box's own background there, in both map boxes
+// and in the results drawn from them: never black.
+TEST_F(LoaderWindowTest, TransparentPictureShowsEachBoxBackgroundInBoxesAndResults) {
+    constexpr int kSide = 40;
+    constexpr QRgb kGreen = 0xFF20C040;
+    std::vector<uchar> indices(kSide * kSide, 0); // transparent, but for a green corner
+    for (int y = 0; y < kSide / 2; ++y)
+        std::fill_n(indices.begin() + y * kSide, kSide / 2, uchar(1));
+    const QString path =
+        writeBytes("transparente.gif", gif(kSide, kSide, {0, kGreen}, {indices}, 0));
+    const auto blackPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += (image.pixel(x, y) & 0xFFFFFF) == 0;
+        return count;
+    };
+
+    WindowDriver::answerNextDialog(path);
+    d.click(Ctl::Command1);
+    d.click(Ctl::suite1);
+    d.clickViewport({100, 100});
+    d.clickViewport({160, 180});
+    WindowDriver::answerNextDialog(path);
+    d.click(Ctl::chargezone);
+    for (const Ctl box : {Ctl::Picture1, Ctl::Picture2}) {
+        const Surface& map = d.surface(box);
+        EXPECT_EQ(map.point(5, 5), fromQRgb(kGreen)) << controlSpec(box).name;
+        EXPECT_EQ(map.point(30, 30), map.background()) << controlSpec(box).name;
+    }
+    d.click(Ctl::suite2);
+    d.clickViewport({300, 200});
+    d.clickViewport({340, 170});
+    ASSERT_TRUE(d.controls().isShown(Ctl::newtest));
+    for (const Ctl canvas : {Ctl::Picture3, Ctl::Picture4})
+        EXPECT_EQ(blackPixels(d.surface(canvas).image()), 0) << controlSpec(canvas).name;
 }

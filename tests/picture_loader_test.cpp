@@ -103,14 +103,13 @@ QByteArray progressiveJpeg(const QImage& image) {
     return bytes;
 }
 
-// A progressive JPEG whose scans are repeated until there are more than the loader takes: the
-// decoder would walk the whole picture once per scan.
-QByteArray jpegWithRepeatedScans() {
+// A progressive JPEG with `count` scans, its last scan repeated: the decoder walks the whole
+// picture once per scan (and warns of refinements that shift the colours a little).
+QByteArray jpegWithScans(int count) {
     const QByteArray jpeg = progressiveJpeg(quadrants(16, 16));
-    const qsizetype firstScan = jpeg.indexOf("\xFF\xDA");
-    const QByteArray scans = jpeg.mid(firstScan, jpeg.size() - 2 - firstScan);
-    const qsizetype perCopy = scans.count("\xFF\xDA");
-    return jpeg.left(firstScan) + scans.repeated(kMaxJpegScans / perCopy + 1) + "\xFF\xD9";
+    const qsizetype lastScan = jpeg.lastIndexOf("\xFF\xDA");
+    const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);
+    return jpeg.chopped(2) + scan.repeated(count - jpeg.count("\xFF\xDA")) + "\xFF\xD9";
 }
 
 // A progressive JPEG whose frame header announces another size: the decoder would keep every
@@ -131,14 +130,10 @@ QByteArray gifOnAScreenOf(int width, int height) {
     return bytes;
 }
 
-// An 8-bit run-length coded BMP, each row a red run then a blue run, with its size field.
-QByteArray rle8Bmp(int width, int height) {
-    QByteArray data;
-    for (int y = 0; y < height; ++y) {
-        data.append(char(width / 2)).append('\0').append(char(width - width / 2)).append('\1');
-        data.append("\0\0", 2); // end of row
-    }
-    data.append("\0\1", 2); // end of picture
+// A run-length coded BMP of 8 or 4 bits a pixel, palette red (0) and blue (1), whose rows all
+// have the codes `row`, each ended by its end-of-row code, with its size field.
+QByteArray runLengthBmp(int bits, int width, int height, const QByteArray& row) {
+    const QByteArray data = (row + QByteArray("\0\0", 2)).repeated(height) + QByteArray("\0\1", 2);
     QByteArray out("BM");
     const auto le = [&](quint32 v, int size) {
         for (int i = 0; i < size; ++i)
@@ -150,12 +145,25 @@ QByteArray rle8Bmp(int width, int height) {
     for (quint32 v : {40u, quint32(width), quint32(height)})
         le(v, 4);
     le(1, 2);
-    le(8, 2);
-    for (quint32 v : {1u, quint32(data.size()), 2835u, 2835u, 2u, 0u})
+    le(quint32(bits), 2);
+    for (quint32 v : {bits == 8 ? 1u : 2u, quint32(data.size()), 2835u, 2835u, 2u, 0u})
         le(v, 4);
     le(qRgb(0xE0, 0x20, 0x20) & 0xFFFFFF, 4); // palette: blue, green, red, 0
     le(qRgb(0x20, 0x40, 0xE0) & 0xFFFFFF, 4);
     return out + data;
+}
+
+QByteArray codes(std::initializer_list<uchar> bytes) {
+    QByteArray out;
+    for (uchar b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+// An 8-bit run-length coded BMP, each row a red run then a blue run.
+QByteArray rle8Bmp(int width, int height) {
+    return runLengthBmp(8, width, height,
+                        codes({uchar(width / 2), 0, uchar(width - width / 2), 1}));
 }
 
 // Cut in the middle of its codes, with a size field of 0 ("not given").
@@ -385,6 +393,27 @@ std::vector<FileCase> fileCases() {
             {40, 30}, quadrantProbes(40, 30), 8),
         loads("RunLengthBmp", "rle.bmp", [] { return rle8Bmp(40, 30); }, {40, 30},
               {{{1, 1}, 0xFFE02020}, {{38, 28}, 0xFF2040E0}}),
+        // Literal runs of an odd length of bytes are padded to an even one.
+        loads("RunLength8BmpWithAnOddLiteralRun", "rle.bmp",
+              [] {
+                  return runLengthBmp(8, 6, 4, codes({0, 3, 0, 1, 0, 0, 3, 1}));
+              },
+              {6, 4},
+              {{{0, 0}, 0xFFE02020},
+               {{1, 0}, 0xFF2040E0},
+               {{2, 3}, 0xFFE02020},
+               {{5, 3}, 0xFF2040E0}}),
+        loads(
+            "RunLength4BmpWithOddLiteralRuns", "rle.bmp",
+            [] {
+                return runLengthBmp(4, 8, 4, codes({0, 5, 0x01, 0x01, 0x00, 0, 0, 3, 0x11, 0x10}));
+            },
+            {8, 4},
+            {{{0, 0}, 0xFFE02020},
+             {{1, 0}, 0xFF2040E0},
+             {{4, 3}, 0xFFE02020},
+             {{5, 3}, 0xFF2040E0},
+             {{7, 3}, 0xFF2040E0}}),
         loads(
             "PaletteBmp", "palette.bmp",
             [] { return encoded(quadrants(10, 10, QImage::Format_Indexed8), "bmp"); }, {10, 10},
@@ -437,6 +466,10 @@ std::vector<FileCase> fileCases() {
         refused(
             "TruncatedJpeg", "coupee.jpg",
             [] { return jpegCutInScan(encoded(quadrants(64, 64), "jpeg")); }, kUnreadable),
+        // 3 pixels of 3 bytes a row, padded to 12: 4 bytes short is a row short.
+        refused(
+            "BmpWithPaddedRowsCutShort", "coupee.bmp",
+            [] { return encoded(quadrants(3, 8), "bmp").chopped(4); }, kUnreadable),
         refused(
             "TruncatedBmp", "coupee.bmp",
             [] { return encoded(quadrants(64, 64), "bmp").chopped(100); }, kUnreadable),
@@ -467,7 +500,17 @@ std::vector<FileCase> fileCases() {
             [] { return bmpWithPixelsInItsPalette(true); }, kUnreadable),
         refused(
             "XbmNamedJpg", "carte.jpg", [] { return xbm(4000, 4000); }, kUnreadable),
-        refused("JpegWithTooManyScans", "balayages.jpg", jpegWithRepeatedScans, kTooCostly),
+        loads(
+            "JpegWithTheMostScans", "balayages.jpg", [] { return jpegWithScans(kMaxJpegScans); },
+            {16, 16}, quadrantProbes(16, 16), 24),
+        refused(
+            "JpegWithTooManyScans", "balayages.jpg",
+            [] { return jpegWithScans(kMaxJpegScans + 1); }, kTooCostly),
+        // The picture alone, 225 MB, fits the decode budget; with its coefficients, kept at two
+        // bytes each until the last scan (169 MB), it does not.
+        refused(
+            "ProgressiveJpegOverTheDecodeBudgetByItsCoefficients", "progressive.jpg",
+            [] { return progressiveJpegAnnouncing(7500, 7500); }, tooLarge(7500, 7500)),
         refused(
             "ProgressiveJpegHeaderOverTheDecodeBudget", "progressive.jpg",
             [] { return progressiveJpegAnnouncing(8192, 8192); }, tooLarge(8192, 8192)),

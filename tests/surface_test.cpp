@@ -151,6 +151,25 @@ TEST(Surface, PictureIsCroppedOrPaddedAndClsKeepsIt) {
     EXPECT_EQ(s.point(0, 0), bgr(1, 2, 3));
 }
 
+// The shipped pictures are decoded only when a box is first looked at; a picture loaded before
+// that replaces the pending one, which is then never decoded.
+TEST(Surface, APictureSetWhileAnotherIsPendingIsTheOneShown) {
+    QImage loaded(5, 5, QImage::Format_RGB32);
+    loaded.fill(qRgb(10, 20, 30));
+    Surface s(5, 5, kWhite, 1);
+    bool decoded = false;
+    s.setPictureLater([&] {
+        decoded = true;
+        QImage shipped(5, 5, QImage::Format_RGB32);
+        shipped.fill(qRgb(200, 100, 0));
+        return shipped;
+    });
+    s.setPicture(loaded);
+    EXPECT_EQ(s.point(2, 2), bgr(10, 20, 30));
+    EXPECT_EQ(s.picture(), loaded);
+    EXPECT_FALSE(decoded);
+}
+
 TEST(Surface, PaintPictureCopiesStretchesAndAnds) {
     QImage src(2, 2, QImage::Format_RGB32);
     src.setPixel(0, 0, qRgb(0xF0, 0x0F, 0xFF));

@@ -94,6 +94,31 @@ TEST_F(LoaderWindowTest, OwnReferenceMapReplacesThePictureAndMarkingGoesOn) {
     EXPECT_EQ(map.point(50, 50), bgr(255, 0, 0));
 }
 
+// A picture larger than the map one way and smaller the other: its top-left corner is shown,
+// the rest of the map stays empty, and the line says both.
+TEST_F(LoaderWindowTest, APictureCutOnOneSideOnlyLeavesTheRestEmptyAndSaysSo) {
+    const struct {
+        QSize size;
+        float usedX, usedY;   // the last pixel of the picture the map shows
+        float emptyX, emptyY; // a pixel of the map the picture leaves empty
+    } cases[] = {{{800, 600}, 726, 599, 0, 600}, {{600, 800}, 599, 688, 600, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        WindowDriver fresh;
+        WindowDriver::answerNextDialog(writeImage("carte.bmp", c.size, qRgb(10, 200, 30), "BMP"));
+        fresh.click(Ctl::Command1);
+        EXPECT_EQ(fresh.controls().label(Ctl::notice)->text().toStdString(),
+                  QStringLiteral("Image de %1 × %2 pixels au lieu de 727 × 689 : seule sa partie "
+                                 "en haut à gauche sert et le reste de la carte reste vide.")
+                      .arg(c.size.width())
+                      .arg(c.size.height())
+                      .toStdString());
+        const Surface& map = fresh.surface(Ctl::Picture1);
+        EXPECT_EQ(map.point(c.usedX, c.usedY), bgr(10, 200, 30));
+        EXPECT_EQ(map.point(c.emptyX, c.emptyY), map.background());
+    }
+}
+
 TEST_F(LoaderWindowTest, UnreadableReferenceFileKeepsTheMapAndSaysSo) {
     const QImage before = d.surface(Ctl::Picture1).image().copy();
     const struct {

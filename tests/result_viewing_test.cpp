@@ -218,6 +218,46 @@ TEST_F(ResultViewingTest, SaveThatCannotWriteSaysSoAndLeavesNothing) {
     EXPECT_TRUE(QDir(QStringLiteral("/proc")).entryList({"*.png"}).isEmpty());
 }
 
+// The pivot's ring is yellow and the second point's light blue, on both maps: the pixels the
+// rings add over a box, near each pick, told apart by colour.
+TEST_F(ResultViewingTest, PivotRingsAreYellowAndSecondRingsLightBlue) {
+    struct Added {
+        int yellow = 0;
+        int lightBlue = 0;
+    };
+    const auto addedNear = [&](Ctl box, QPoint pick) {
+        const QImage shown =
+            d.controls().picture(box)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage& under = d.surface(box).image();
+        Added added;
+        for (int y = pick.y() - 24; y <= pick.y() + 24; ++y)
+            for (int x = pick.x() - 24; x <= pick.x() + 24; ++x) {
+                if (!shown.rect().contains(x, y) || shown.pixel(x, y) == under.pixel(x, y))
+                    continue;
+                const QRgb c = shown.pixel(x, y);
+                added.yellow += qRed(c) > 200 && qGreen(c) > 170 && qBlue(c) < 90;
+                added.lightBlue += qRed(c) < 90 && qGreen(c) > 170 && qBlue(c) > 200;
+            }
+        return added;
+    };
+    d.click(Ctl::suite1);
+    d.clickViewport({100, 100});
+    d.clickViewport({160, 180});
+    const Added refPivot = addedNear(Ctl::Picture1, {100, 100});
+    const Added refSecond = addedNear(Ctl::Picture1, {160, 180});
+    d.click(Ctl::Command2);
+    d.click(Ctl::suite2);
+    d.clickViewport({300, 200});
+    const Added zonePivot = addedNear(Ctl::Picture2, {300, 200});
+
+    for (const Added& pivot : {refPivot, zonePivot}) {
+        EXPECT_GT(pivot.yellow, 20);
+        EXPECT_EQ(pivot.lightBlue, 0);
+    }
+    EXPECT_GT(refSecond.lightBlue, 20);
+    EXPECT_EQ(refSecond.yellow, 0);
+}
+
 // Rings mark the picks over the maps but never reach a picture: the turned reference map is
 // the one computed from the untouched shipped map.
 TEST_F(ResultViewingTest, RingsMarkThePicksWithoutTouchingAPicture) {
@@ -281,8 +321,8 @@ TEST_F(ResultViewingTest, NoticesFitTheLine) {
         pictureSizeNotice({10000, 1}),
         QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à la ville pivot, "
                        "puis sur celui de la seconde ville."),
-        QStringLiteral("L'image n'a pas pu être enregistrée ici (dossier protégé ou disque "
-                       "plein) : choisissez un autre dossier."),
+        QStringLiteral("L'image n'a pas pu être enregistrée : l'ancien fichier n'a pas pu être "
+                       "remplacé. Choisissez un autre dossier."),
     };
     for (const QString& text : lines)
         EXPECT_LE(line->fontMetrics().horizontalAdvance(text), line->contentsRect().width())

@@ -4,7 +4,10 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 namespace {
 constexpr BgrColour kRed = bgr(255, 0, 0);
@@ -18,6 +21,24 @@ constexpr QPoint kZonePivot{300, 200}, kZoneSecond{340, 170};
 struct Snapshot {
     bool pbShown = false, patienceShown = false, busyPointer = false;
     int progress = -1;
+};
+
+// Calls `seen` whenever `widget` is painted.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> seen) : seen_(std::move(seen)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            seen_();
+        return false;
+    }
+
+private:
+    std::function<void()> seen_;
 };
 
 class RunTest : public ::testing::Test {
@@ -246,6 +267,30 @@ TEST_F(RunTest, InputDuringTheRunChangesNothing) {
     EXPECT_EQ(d.surface(Ctl::Picture2).image(), zone);
     EXPECT_EQ(d.state().picks.zoneX2, kZoneSecond.x());
     EXPECT_TRUE(d.controls().isShown(Ctl::newtest));
+}
+
+// The bar is painted while the map turns, each time further on. A machine slow enough to need
+// it is made by a pause at every column's yield.
+TEST_F(RunTest, TheProgressBarIsPaintedAsTheRunAdvances) {
+    reachLastZonePick();
+    QProgressBar* bar = d.controls().progress();
+    std::vector<int> painted;
+    PaintWatch watch(bar, [&] { painted.push_back(bar->value()); });
+    QTimer slow;
+    slow.callOnTimeout([] { QThread::usleep(300); });
+    slow.start(0);
+    d.clickViewport(kZoneSecond);
+    slow.stop();
+    ASSERT_TRUE(d.controls().isShown(Ctl::frame1));
+
+    std::vector<int> during;
+    for (int value : painted)
+        if (value > bar->minimum() && value < bar->maximum())
+            during.push_back(value);
+    ASSERT_GE(during.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(during.begin(), during.end()));
+    EXPECT_LT(during.front(), bar->maximum() / 2);
+    EXPECT_GT(during.back(), bar->maximum() / 2);
 }
 
 TEST_F(RunTest, ClosingTheWindowStopsTheRun) {

@@ -62,7 +62,7 @@ TEST(WholeFiles, AnyFileThatCannotBeOpenedWritesNone) {
         QString reason;
     } cases[] = {
         {dir.filePath(QStringLiteral("absent/carte.pgw")),
-         QStringLiteral("le dossier « %1 » n'existe pas").arg(dir.filePath("absent"))},
+         QStringLiteral("ce dossier n'existe pas")},
         {dir.filePath(QStringLiteral("dossier")), QStringLiteral("ce nom est celui d'un dossier")},
         {QStringLiteral("/proc/carte.pgw"), QStringLiteral("ce dossier est protégé en écriture")},
     };

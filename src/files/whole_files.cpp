@@ -22,9 +22,9 @@ QString openFailure(const QSaveFile& file, const QString& target) {
     if (landing.isDir())
         return QStringLiteral("ce nom est celui d'un dossier");
     if (!landing.dir().exists())
-        return QStringLiteral("le dossier « %1 » n'existe pas").arg(landing.absolutePath());
+        return QStringLiteral("ce dossier n'existe pas");
     if (landing.exists() && !landing.isWritable())
-        return QStringLiteral("le fichier « %1 » est protégé en écriture").arg(landing.fileName());
+        return QStringLiteral("ce fichier est protégé en écriture");
     if (file.error() == QFileDevice::ResourceError)
         return QStringLiteral("trop de fichiers sont ouverts");
     return QStringLiteral("ce dossier est protégé en écriture");

@@ -17,8 +17,9 @@ struct WholeFile {
 
 struct WriteOutcome {
     bool written = false;
-    // Why nothing was written, a French clause to follow "… n'a pas pu être enregistré(e) : ",
-    // for example "le disque est plein"; empty when written.
+    // Why nothing was written, a short French clause to follow "… n'a pas pu être
+    // enregistré(e) : ", for example "le disque est plein", naming no path so that it fits the
+    // line under the map; empty when written.
     QString reason;
 };
 

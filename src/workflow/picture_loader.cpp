@@ -4,6 +4,7 @@
 #include "workflow/formats/picture_format.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <cerrno>
@@ -229,9 +230,11 @@ void setDecodeReadHook(DecodeReadHook hook) {
 LoadedPicture decodePicture(const QByteArray& bytes, const std::atomic<bool>* cancel) {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Qt's readers are loaded first, so that at exit the wait for a decoder still running
-        // comes before Qt unloads them.
+        // A decoder still running when the program ends is waited for before Qt tears its
+        // readers down: as the application object ends, or at exit when there is none (the
+        // readers are loaded first, so that they are torn down after that wait).
         QImageReader::supportedImageFormats();
+        qAddPostRoutine(waitForDecoders);
         std::atexit(waitForDecoders);
         QImageReader::setAllocationLimit(kDecodeLimitMb);
     });

@@ -11,6 +11,7 @@ PictureBox::PictureBox(int width, int height, BgrColour background, int drawWidt
     surface_.setChangeListener([this](const QRect& rect) {
         if (!isHidden())
             update(rect);
+        emit drawn();
     });
 }
 
@@ -30,14 +31,20 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     painter.drawImage(r.topLeft(), surface_.image(), r);
 }
 
+void PictureBox::press(QPointF at) {
+    emit pressed(float(at.x()), float(at.y()));
+}
+
+void PictureBox::release(QPointF at) {
+    emit released(float(at.x()), float(at.y()));
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit pressed(float(p.x()), float(p.y()));
+    press(event->position());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit released(float(p.x()), float(p.y()));
+    release(event->position());
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 // A widget that shows a Surface and reports presses and releases in its pixels, as floats.
+// Presses reach it from the mouse, from the keyboard's crosshair and through a loupe, always
+// through press() and release().
 
 #include "surface/surface.h"
 
@@ -19,9 +21,15 @@ public:
     void setLeft(float left);
     void setTop(float top);
 
+    // A press or release at a point of the box, in its pixels.
+    void press(QPointF at);
+    void release(QPointF at);
+
 signals:
     void pressed(float x, float y);
     void released(float x, float y);
+    // What the box shows changed: its picture, or a drawing laid over it.
+    void drawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

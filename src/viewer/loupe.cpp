@@ -1,19 +1,35 @@
 #include "viewer/loupe.h"
 
+#include "surface/box_overlay.h"
 #include "surface/picture_box.h"
-#include "window/controls.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
-#include <vector>
 
-Loupe::Loupe(Controls& controls, QWidget* viewportClient)
-    : QWidget(viewportClient), controls_(controls) {
+Loupe::Loupe(QWidget* viewportClient, std::vector<PictureBox*> sources)
+    : QWidget(viewportClient), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("loupe"));
     setGeometry(viewportClient->rect());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    // Whatever the source shows, where it stands and whether it shows.
+    for (PictureBox* box : sources_) {
+        connect(box, &PictureBox::drawn, this, [this] {
+            if (!isHidden())
+                update();
+        });
+        box->installEventFilter(this);
+    }
     hide();
+}
+
+bool Loupe::eventFilter(QObject*, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (!isHidden() &&
+        (t == QEvent::Move || t == QEvent::ShowToParent || t == QEvent::HideToParent))
+        update();
+    return false;
 }
 
 void Loupe::set(int zoom, QPoint offset) {
@@ -21,53 +37,94 @@ void Loupe::set(int zoom, QPoint offset) {
     offset_ = QPoint(std::clamp(offset.x(), 0, width() * (zoom_ - 1)),
                      std::clamp(offset.y(), 0, height() * (zoom_ - 1)));
     if (zoom_ == 1) {
+        panning_ = Qt::NoButton;
         hide();
         return;
     }
-    raise(); // above the canvases, whichever was shown last
+    raise(); // above the boxes, whichever was shown last
     show();
     update();
 }
 
-QPoint Loupe::frameOrigin() const {
-    return -controls_.widget(Ctl::Picture3)->pos();
-}
-
-QPoint Loupe::canvasPixelAt(QPoint p) const {
-    return frameOrigin() + QPoint((offset_.x() + p.x()) / zoom_, (offset_.y() + p.y()) / zoom_);
-}
-
-const Surface* Loupe::shownCanvas() const {
-    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
-        if (controls_.isShown(c))
-            return &controls_.surface(c);
+PictureBox* Loupe::source() const {
+    for (PictureBox* box : sources_)
+        if (!box->isHidden())
+            return box;
     return nullptr;
 }
 
-// Each loupe pixel takes the canvas pixel it falls in: no smoothing, square pixels.
-QImage Loupe::magnified(const QImage& canvas) const {
+LoupeFrame Loupe::frame() const {
+    const PictureBox* box = source();
+    return {size(), box ? -box->pos() : QPoint(), zoom_, offset_};
+}
+
+QPointF Loupe::pixelAt(QPointF p) const {
+    return QPointF(frame().viewToBox(QPoint(int(std::floor(p.x())), int(std::floor(p.y())))));
+}
+
+// Each loupe pixel takes the box pixel it falls in: no smoothing, square pixels.
+QImage Loupe::magnified(const QImage& picture) const {
     QImage out(size(), QImage::Format_RGB32);
-    const QPoint origin = frameOrigin();
+    const LoupeFrame f = frame();
     std::vector<int> columns(static_cast<std::size_t>(width()));
     for (int x = 0; x < width(); ++x)
-        columns[std::size_t(x)] =
-            std::clamp(origin.x() + (offset_.x() + x) / zoom_, 0, canvas.width() - 1);
+        columns[std::size_t(x)] = std::clamp(f.viewToBox({x, 0}).x(), 0, picture.width() - 1);
     for (int y = 0; y < height(); ++y) {
-        const int row = std::clamp(origin.y() + (offset_.y() + y) / zoom_, 0, canvas.height() - 1);
-        const auto* source = reinterpret_cast<const QRgb*>(canvas.constScanLine(row));
-        auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const int row = std::clamp(f.viewToBox({0, y}).y(), 0, picture.height() - 1);
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < width(); ++x)
-            target[x] = source[columns[std::size_t(x)]];
+            to[x] = from[columns[std::size_t(x)]];
     }
     return out;
 }
 
 void Loupe::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const Surface* canvas = shownCanvas();
-    if (!canvas) {
+    const PictureBox* box = source();
+    if (!box) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    painter.drawImage(0, 0, magnified(canvas->image().convertToFormat(QImage::Format_RGB32)));
+    painter.drawImage(0, 0,
+                      magnified(box->surface().image().convertToFormat(QImage::Format_RGB32)));
+    const LoupeFrame f = frame();
+    for (QObject* child : box->children())
+        if (auto* overlay = dynamic_cast<BoxOverlay*>(child); overlay && !overlay->isHidden())
+            overlay->paintThrough(painter, f);
+}
+
+void Loupe::mousePressEvent(QMouseEvent* event) {
+    const Qt::MouseButton button = event->button();
+    if ((panButtons_ & button) && panning_ == Qt::NoButton) {
+        panning_ = button;
+        dragFrom_ = event->position().toPoint();
+        return;
+    }
+    pressedOn_ = source();
+    if (pressedOn_)
+        pressedOn_->press(pixelAt(event->position()));
+}
+
+void Loupe::mouseMoveEvent(QMouseEvent* event) {
+    if (panning_ == Qt::NoButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const QPoint by = at - dragFrom_;
+    dragFrom_ = at;
+    if (!by.isNull())
+        emit dragged(by);
+}
+
+void Loupe::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == panning_) {
+        panning_ = Qt::NoButton;
+        return;
+    }
+    if (pressedOn_)
+        pressedOn_->release(pixelAt(event->position()));
+}
+
+void Loupe::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }

@@ -1,41 +1,64 @@
 #pragma once
-// A magnified copy of the result view, drawn over the viewport's canvases: the canvases, their
-// places and their pixels stay as they are, so at x1 the loupe simply hides.
+// A magnified copy of a picture box, drawn over the viewport: the box, its place and its pixels
+// stay as they are, so at x1 the loupe simply hides.
 //
-// Geometry: the loupe covers the viewport's client area. Its frame is what the canvases show
-// there at x1, from canvas pixel F = -(canvas position). At zoom z, loupe pixel p shows canvas
-// pixel F + floor((offset + p) / z), each canvas pixel as a z x z square (nearest neighbour).
-// The offset, in loupe pixels, stays within [0, size * (z - 1)]: the loupe always shows part of
-// its frame.
+// It covers the viewport's client area and shows the first of its source boxes that is shown,
+// through a LoupeFrame whose origin is the box pixel at the client's top-left corner at x1
+// (the box's position, negated). The drawings laid over that box (rings, crosshair) are drawn
+// again over the magnified picture, in their places. A press or release under the loupe goes
+// to the box as one on the pixel shown there, in that pixel's whole coordinates; a drag with
+// one of the pan buttons moves the view instead.
+
+#include "surface/loupe_frame.h"
 
 #include <QPoint>
 #include <QWidget>
+#include <vector>
 
-class Controls;
-class Surface;
+class PictureBox;
 
 class Loupe : public QWidget {
+    Q_OBJECT
 public:
-    Loupe(Controls& controls, QWidget* viewportClient);
+    Loupe(QWidget* viewportClient, std::vector<PictureBox*> sources);
 
     int zoom() const { return zoom_; }
     QPoint offset() const { return offset_; }
     // Shows the loupe at zoom z > 1 with `offset` (clamped into range), or hides it at 1.
     void set(int zoom, QPoint offset);
+    // Shows `frame`'s zoom and offset; its origin is the source's place.
+    void set(const LoupeFrame& frame) { set(frame.zoom, frame.offset); }
 
-    // The canvas pixel shown at a point of the viewport's client area.
-    QPoint canvasPixelAt(QPoint p) const;
-    // First canvas pixel of the frame: the canvases' top-left corner in the viewport, negated.
-    QPoint frameOrigin() const;
+    // The box magnified, and how: valid at every zoom, x1 included.
+    PictureBox* source() const;
+    LoupeFrame frame() const;
+
+    // Mouse buttons whose drag moves the view rather than pressing on the box.
+    void setPanButtons(Qt::MouseButtons buttons) { panButtons_ = buttons; }
+
+signals:
+    // A pan button's drag moved by `by` view pixels since the last report.
+    void dragged(QPoint by);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // As on a box: the second press of a double-click does nothing.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    const Surface* shownCanvas() const;
-    QImage magnified(const QImage& canvas) const;
+    QImage magnified(const QImage& picture) const;
+    // The whole pixel shown at `p`, in the box's coordinates.
+    QPointF pixelAt(QPointF p) const;
 
-    Controls& controls_;
+    std::vector<PictureBox*> sources_;
     int zoom_ = 1;
     QPoint offset_;
+    Qt::MouseButtons panButtons_ = Qt::NoButton;
+    Qt::MouseButton panning_ = Qt::NoButton;
+    QPoint dragFrom_;
+    PictureBox* pressedOn_ = nullptr; // the box that got the press, for its release
 };

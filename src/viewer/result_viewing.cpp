@@ -26,13 +26,6 @@ const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregi
 const QString kSaveFailed =
     QStringLiteral("L'image n'a pas pu être enregistrée : %1. Choisissez un autre dossier.");
 
-int floorDiv(int a, int b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-int ceilDiv(int a, int b) {
-    return -floorDiv(-a, b);
-}
-
 // Whether `picture` is the shipped reference map, not a loaded picture.
 bool isShippedReference(const QImage& picture) {
     const QImage shipped(QStringLiteral(":/assets/reference_map.jpg"));
@@ -44,18 +37,10 @@ bool isShippedReference(const QImage& picture) {
 ResultViewing::ResultViewing(Controls& controls, const RegistrationState& registration,
                              QWidget* window)
     : QObject(window), controls_(controls), registration_(registration), window_(window) {
-    loupe_ = new Loupe(controls_, viewportClient());
-    // The loupe follows every pan and every change of view; these run after the pan steps and
-    // view handlers, which were connected first.
-    for (Ctl bar : {Ctl::HScroll1, Ctl::VScroll1}) {
-        connect(controls_.scrollBar(bar), &QScrollBar::valueChanged, loupe_,
-                qOverload<>(&QWidget::update));
-        connect(controls_.scrollBar(bar), &QScrollBar::sliderMoved, loupe_,
-                qOverload<>(&QWidget::update));
-    }
-    for (Ctl option : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
-        connect(controls_.option(option), &QRadioButton::toggled, loupe_,
-                qOverload<>(&QWidget::update));
+    // The loupe follows every pan and every change of view by itself.
+    loupe_ = new Loupe(viewportClient(),
+                       {controls_.picture(Ctl::Picture3), controls_.picture(Ctl::Picture7),
+                        controls_.picture(Ctl::Picture10)});
     // Keys go to whichever control has the focus, wheel turns to the box under the pointer:
     // both are caught before them.
     qApp->installEventFilter(this);
@@ -74,7 +59,7 @@ int ResultViewing::zoom() const {
 }
 
 QPoint ResultViewing::canvasPixelAt(QPoint p) const {
-    return loupe_->canvasPixelAt(p);
+    return loupe_->frame().viewToBox(p);
 }
 
 void ResultViewing::revealed() {
@@ -115,38 +100,20 @@ void ResultViewing::tellState() {
 }
 
 void ResultViewing::zoomAt(QPoint p, int steps) {
-    const int from = zoom();
-    int to = from;
-    for (; steps > 0 && to < kMaxZoom; --steps)
-        to *= 2;
-    for (; steps < 0 && to > 1; ++steps)
-        to /= 2;
-    if (to == from)
+    const LoupeFrame now = loupe_->frame();
+    const int to = LoupeFrame::stepped(now.zoom, steps);
+    if (to == now.zoom)
         return;
-    const QSize view = loupe_->size();
-    p = QPoint(std::clamp(p.x(), 0, view.width() - 1), std::clamp(p.y(), 0, view.height() - 1));
-
-    // Per direction: the canvas pixel k under p and where p falls inside it, then the frame
-    // (the bar's value) and offset that put the same place of k under p at the new zoom.
-    // Zooming in always fits in the current frame; zooming out may need the bar to move.
-    const Ctl bars[2] = {Ctl::HScroll1, Ctl::VScroll1};
-    int target[2] = {};
-    for (int axis = 0; axis < 2; ++axis) {
-        const int size = axis == 0 ? view.width() : view.height();
-        const int at = axis == 0 ? p.x() : p.y();
-        const int frame = axis == 0 ? loupe_->frameOrigin().x() : loupe_->frameOrigin().y();
-        const int shown = (axis == 0 ? loupe_->offset().x() : loupe_->offset().y()) + at;
-        const int k = frame + floorDiv(shown, from);
-        const int inside = ((shown - floorDiv(shown, from) * from) * 2 + 1) * to / (2 * from);
-        target[axis] = k * to + inside - at; // the offset from canvas pixel 0, in loupe pixels
-        QScrollBar* bar = controls_.scrollBar(bars[axis]);
-        const int highest = floorDiv(target[axis], to);
-        const int lowest = ceilDiv(target[axis] - size * (to - 1), to);
-        bar->setValue(std::clamp(std::clamp(frame, lowest, highest), bar->minimum(),
-                                 bar->maximum())); // pans when the value changes
-    }
-    const QPoint frame = loupe_->frameOrigin();
-    loupe_->set(to, QPoint(target[0] - frame.x() * to, target[1] - frame.y() * to));
+    // The canvas pixel under p keeps its place; the bars (the frame's origin) move only when
+    // the loupe cannot show that place from the current frame.
+    QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
+    QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
+    const QPoint start = now.startZoomedAbout(p, to);
+    const QRect origins(QPoint(h->minimum(), v->minimum()), QPoint(h->maximum(), v->maximum()));
+    const LoupeFrame next = LoupeFrame::placed(now.size, to, start, origins, now.origin);
+    h->setValue(next.origin.x()); // pans when the value changes
+    v->setValue(next.origin.y());
+    loupe_->set(to, start - loupe_->frame().origin * to);
     tellState();
 }
 

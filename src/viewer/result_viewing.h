@@ -23,7 +23,6 @@ public:
     // A new attempt: back to x1.
     void reset();
 
-    static constexpr int kMaxZoom = 16;
     int zoom() const;
     // Zooms by `steps` doublings (negative: halvings) within x1 .. x16, keeping the canvas pixel
     // under `p` (a point of the viewport's client area) under it whenever the canvases can be

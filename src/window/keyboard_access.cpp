@@ -47,9 +47,7 @@ void FocusFrame::paintEvent(QPaintEvent*) {
                      QColor::fromRgb(kDark));
 }
 
-Crosshair::Crosshair(PictureBox* box) : QWidget(box) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+Crosshair::Crosshair(PictureBox* box) : BoxOverlay(box) {
     setAccessibleName(QStringLiteral("Croix de visée"));
     constexpr int c = kArm, len = kArm - kGap;
     resize(2 * c + 1, 2 * c + 1);
@@ -63,18 +61,25 @@ Crosshair::Crosshair(PictureBox* box) : QWidget(box) {
 }
 
 void Crosshair::pointAt(QPoint at) {
+    at_ = at;
     move(at.x() - kArm, at.y() - kArm);
+    changed();
 }
 
-void Crosshair::paintEvent(QPaintEvent*) {
+void Crosshair::paintThrough(QPainter& painter, const LoupeFrame& frame) const {
     // White arms with a black core: seen on light and dark map colours alike.
     constexpr int c = kArm, len = kArm - kGap;
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, c, len, 1), Qt::black);
-    painter.fillRect(QRect(c + kGap + 1, c, len, 1), Qt::black);
-    painter.fillRect(QRect(c, 0, 1, len), Qt::black);
-    painter.fillRect(QRect(c, c + kGap + 1, 1, len), Qt::black);
+    const QPoint corner = frame.pixelToView(at_) - QPoint(c, c);
+    const auto arm = [&](QRect r) { painter.fillRect(r.translated(corner), Qt::white); };
+    const auto core = [&](QRect r) { painter.fillRect(r.translated(corner), Qt::black); };
+    arm(QRect(0, c - 1, len, 3));
+    arm(QRect(c + kGap + 1, c - 1, len, 3));
+    arm(QRect(c - 1, 0, 3, len));
+    arm(QRect(c - 1, c + kGap + 1, 3, len));
+    core(QRect(0, c, len, 1));
+    core(QRect(c + kGap + 1, c, len, 1));
+    core(QRect(c, 0, 1, len));
+    core(QRect(c, c + kGap + 1, 1, len));
 }
 
 MapPointer::MapPointer(PictureBox* box)
@@ -140,15 +145,16 @@ void MapPointer::move(int dx, int dy) {
 
 void MapPointer::press() {
     const QPoint at = at_;
-    emit box_->pressed(float(at.x()), float(at.y()));
-    emit box_->released(float(at.x()), float(at.y()));
+    box_->press(at);
+    box_->release(at);
 }
 
 bool MapPointer::coveredByFront() const {
     const QObjectList& siblings = box_->parentWidget()->children();
     const QRect shown = box_->geometry() & box_->parentWidget()->rect();
     for (auto it = siblings.begin() + siblings.indexOf(box_) + 1; it != siblings.end(); ++it) {
-        auto* w = qobject_cast<QWidget*>(*it);
+        // A loupe magnifies the box in front: it is not a box of its own.
+        auto* w = qobject_cast<PictureBox*>(*it);
         if (w && !w->isHidden() && w->geometry().intersects(shown))
             return true;
     }

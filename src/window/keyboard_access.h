@@ -5,6 +5,7 @@
 // click would. All of it is drawn over the controls, never into a picture, and shows only
 // while the keyboard is in use: a mouse user sees the window as it was.
 
+#include "surface/box_overlay.h"
 #include "window/control_table.h"
 
 #include <QObject>
@@ -37,8 +38,9 @@ protected:
 };
 
 // The crosshair that points into a map from the keyboard. It lies over the map box as a child
-// widget and lets every mouse event through.
-class Crosshair : public QWidget {
+// widget and lets every mouse event through; under a loupe it keeps its size, centred on the
+// magnified pixel.
+class Crosshair : public BoxOverlay {
     Q_OBJECT
 public:
     static constexpr int kArm = 12; // from the pointed pixel to the arm's end
@@ -47,9 +49,11 @@ public:
     explicit Crosshair(PictureBox* box);
     // Centres the crosshair on the pixel `at` of the box.
     void pointAt(QPoint at);
+    QPoint pointed() const { return at_; }
+    void paintThrough(QPainter& painter, const LoupeFrame& frame) const override;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+private:
+    QPoint at_;
 };
 
 class MapPointer : public QObject {

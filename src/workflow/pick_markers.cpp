@@ -15,38 +15,39 @@ const QColor kSecondColour(0, 220, 255);
 const QColor kHalo(20, 20, 20);
 } // namespace
 
-PickRings::PickRings(QWidget* map) : QWidget(map) {
+PickRings::PickRings(PictureBox* map) : BoxOverlay(map) {
     setGeometry(map->rect());
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     show();
 }
 
 void PickRings::setRings(std::vector<Ring> rings) {
     rings_ = std::move(rings);
-    update();
+    changed();
 }
 
-void PickRings::paintEvent(QPaintEvent*) {
+void PickRings::paintThrough(QPainter& painter, const LoupeFrame& frame) const {
     if (rings_.empty())
         return;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont digit = font();
     digit.setBold(true);
     digit.setPixelSize(12);
     painter.setFont(digit);
     for (const Ring& ring : rings_) {
-        const QPointF centre(ring.pixel.x() + 0.5, ring.pixel.y() + 0.5); // the pixel's middle
+        // The pixel's middle.
+        const QPointF centre = frame.boxToView(QPointF(ring.pixel) + QPointF(0.5, 0.5));
+        const int radius = kRadius * frame.zoom;
         const QColor colour = ring.kind == Kind::Pivot ? kPivotColour : kSecondColour;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kHalo, 5));
-        painter.drawEllipse(centre, kRadius, kRadius);
+        painter.drawEllipse(centre, radius, radius);
         painter.setPen(QPen(colour, 2.5));
-        painter.drawEllipse(centre, kRadius, kRadius);
+        painter.drawEllipse(centre, radius, radius);
         if (ring.kind == Kind::Second) {
             // "2" on a dark disc at the ring's upper right.
-            const QPointF badge = centre + QPointF(kRadius + 3, -kRadius - 3);
+            const QPointF badge = centre + QPointF(radius + 3, -radius - 3);
             painter.setPen(Qt::NoPen);
             painter.setBrush(kHalo);
             painter.drawEllipse(badge, 7, 7);
@@ -55,6 +56,7 @@ void PickRings::paintEvent(QPaintEvent*) {
                              QStringLiteral("2"));
         }
     }
+    painter.restore();
 }
 
 PickMarkers::PickMarkers(Controls& controls, const WorkflowState& state)

@@ -3,27 +3,27 @@
 // notice line. The rings are drawn by widgets laid over the map boxes: they never enter a map's
 // picture, so neither the marks nor the computation ever see them.
 
+#include "surface/box_overlay.h"
+
 #include <QPoint>
-#include <QWidget>
 #include <vector>
 
 class Controls;
 struct WorkflowState;
 
-// A transparent layer over one map box that draws rings; clicks pass through it.
-class PickRings : public QWidget {
+// A transparent layer over one map box that draws rings; clicks pass through it. Under a loupe
+// the rings grow with the marks they surround.
+class PickRings : public BoxOverlay {
 public:
     enum class Kind { Pivot, Second };
     struct Ring {
         QPoint pixel; // the picked pixel of the map
         Kind kind;
     };
-    explicit PickRings(QWidget* map);
+    explicit PickRings(PictureBox* map);
     void setRings(std::vector<Ring> rings);
     const std::vector<Ring>& rings() const { return rings_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintThrough(QPainter& painter, const LoupeFrame& frame) const override;
 
 private:
     std::vector<Ring> rings_;

@@ -6,6 +6,7 @@
 #include "surface/loupe_frame.h"
 
 #include <QWidget>
+#include <optional>
 
 class PictureBox;
 
@@ -16,6 +17,8 @@ public:
     // Draws in the coordinates of a view that shows the box through `frame`.
     virtual void paintThrough(QPainter& painter, const LoupeFrame& frame) const = 0;
     void setVisible(bool visible) override;
+    // The box pixel this drawing points at, if it is a pointer.
+    virtual std::optional<QPoint> pointer() const { return std::nullopt; }
 
 protected:
     // Draws at x1, in this widget's own coordinates.

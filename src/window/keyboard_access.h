@@ -49,7 +49,7 @@ public:
     explicit Crosshair(PictureBox* box);
     // Centres the crosshair on the pixel `at` of the box.
     void pointAt(QPoint at);
-    QPoint pointed() const { return at_; }
+    std::optional<QPoint> pointer() const override { return at_; }
     void paintThrough(QPainter& painter, const LoupeFrame& frame) const override;
 
 private:

@@ -32,6 +32,7 @@ MainWindow::MainWindow() {
     keyboard_ = new KeyboardAccess(*controls_, this);
     pickMarkers_ = std::make_unique<PickMarkers>(*controls_, workflowState_);
     resultViewing_ = new ResultViewing(*controls_, registrationState_, this);
+    mapLoupe_ = new MapLoupe(*controls_, workflowState_, this);
     connectAdditions();
 }
 
@@ -89,6 +90,7 @@ void MainWindow::connectEvents() {
 
 void MainWindow::startRun() {
     pickMarkers_->clear();
+    mapLoupe_->reset();
     run_->run();
     if (controls_->isShown(Ctl::frame1))
         resultViewing_->revealed();
@@ -98,16 +100,25 @@ void MainWindow::connectAdditions() {
     Controls& c = *controls_;
     PickMarkers* m = pickMarkers_.get();
     ResultViewing* r = resultViewing_;
+    MapLoupe* l = mapLoupe_;
     connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m] { m->follow(); });
     connect(c.picture(Ctl::Picture2), &PictureBox::pressed, this, [m] {
         m->follow();
         m->tellZoneOrder();
     });
     connect(c.button(Ctl::suite2), &QAbstractButton::clicked, this, [m] { m->tellZoneOrder(); });
-    connect(c.button(Ctl::clear), &QAbstractButton::clicked, this, [m] { m->clear(); });
-    connect(c.button(Ctl::newtest), &QAbstractButton::clicked, this, [m, r] {
+    // The loupe waits for the release: the press that brings the zone to the front still
+    // ends on the reference map.
+    for (Ctl map : {Ctl::Picture1, Ctl::Picture2})
+        connect(c.picture(map), &PictureBox::released, this, [l] { l->follow(); });
+    connect(c.button(Ctl::clear), &QAbstractButton::clicked, this, [m, l] {
+        m->clear();
+        l->reset();
+    });
+    connect(c.button(Ctl::newtest), &QAbstractButton::clicked, this, [m, r, l] {
         m->follow();
         r->reset();
+        l->reset();
     });
 }
 

@@ -3,6 +3,7 @@
 // every event to its handler.
 
 #include "registration/computation_run.h"
+#include "viewer/map_loupe.h"
 #include "viewer/result_viewing.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
@@ -27,6 +28,7 @@ public:
     const KeyboardAccess& keyboardAccess() const { return *keyboard_; }
     ResultViewing& resultViewing() { return *resultViewing_; }
     PickMarkers& pickMarkers() { return *pickMarkers_; }
+    MapLoupe& mapLoupe() { return *mapLoupe_; }
 
 protected:
     // Closing during a computation stops it at its next yield; the program then ends.
@@ -49,4 +51,5 @@ private:
     KeyboardAccess* keyboard_ = nullptr; // a child of the window
     std::unique_ptr<PickMarkers> pickMarkers_;
     ResultViewing* resultViewing_ = nullptr; // owned by the window
+    MapLoupe* mapLoupe_ = nullptr;           // owned by the window
 };

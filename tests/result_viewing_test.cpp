@@ -2,6 +2,7 @@
 
 #include "registration/result_figures.h"
 #include "registration/rotation_raster.h"
+#include "viewer/loupe.h"
 #include "workflow/picture_size_notice.h"
 
 #include <QClipboard>
@@ -132,13 +133,15 @@ TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
     EXPECT_EQ(result().zoom(), 4);
     EXPECT_EQ(decode(shown().pixel(300, 300)), under); // the reference canvas, same place
 
+    // A scroll-bar arrow and an arrow key move what is seen by 36 and 34 screen pixels, as at
+    // x1.
+    const QImage atStart = shown();
     d.controls().scrollBar(Ctl::HScroll1)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 0));
+    EXPECT_EQ(shown().pixel(300, 300), atStart.pixel(336, 300));
     // Arrows on the option just clicked would move to another view; elsewhere they pan.
     d.controls().widget(Ctl::Option5)->clearFocus();
     key(Qt::Key_Down);
-    EXPECT_EQ(decode(shown().pixel(300, 300)), under + QPoint(36, 34));
-    EXPECT_EQ(d.scrollState().prevVValue, 344 + 34);
+    EXPECT_EQ(shown().pixel(300, 300), atStart.pixel(336, 334));
     key(Qt::Key_Left);
     key(Qt::Key_Up);
     EXPECT_EQ(decode(shown().pixel(300, 300)), under);
@@ -157,6 +160,108 @@ TEST_F(ResultViewingTest, LoupeFollowsViewsPansAndNewAttempt) {
     wheel({300, 300}, 1);
     key(Qt::Key_Plus);
     EXPECT_EQ(result().zoom(), 1);
+}
+
+// One pan step moves what is seen by the same screen pixels at x1 and x16: an arrow (key or
+// scroll-bar arrow) by the bar's small step, a track click by its large step at x1 and by a
+// view less an arrow when magnified. Checked on the picture, from the view before the step.
+TEST_F(ResultViewingTest, PanStepIsTheSameShareAtEveryZoom) {
+    d.reachResult();
+    paintCoordinates();
+    QScrollBar* h = d.controls().scrollBar(Ctl::HScroll1);
+    QScrollBar* v = d.controls().scrollBar(Ctl::VScroll1);
+    const auto bar = [](QScrollBar* b, QAbstractSlider::SliderAction a) {
+        return [b, a] { b->triggerAction(a); };
+    };
+    const auto press = [this](Qt::Key k) {
+        return [this, k] {
+            d.controls().widget(Ctl::newtest)->setFocus(); // not on a view option
+            key(k);
+        };
+    };
+    using A = QAbstractSlider;
+    const struct {
+        int zoom;
+        const char* what;
+        std::function<void()> step;
+        QPoint moves; // screen pixels, towards the canvases' right and bottom
+    } steps[] = {
+        {1, "key right", press(Qt::Key_Right), {36, 0}},
+        {1, "bar arrow right", bar(h, A::SliderSingleStepAdd), {36, 0}},
+        {1, "key down", press(Qt::Key_Down), {0, 34}},
+        {1, "track below", bar(v, A::SliderPageStepAdd), {0, 137}},
+        {1, "track left", bar(h, A::SliderPageStepSub), {-145, 0}},
+        {16, "key right", press(Qt::Key_Right), {36, 0}},
+        {16, "key up", press(Qt::Key_Up), {0, -34}},
+        {16, "bar arrow up", bar(v, A::SliderSingleStepSub), {0, -34}},
+        {16, "bar arrow left", bar(h, A::SliderSingleStepSub), {-36, 0}},
+        {16, "track right", bar(h, A::SliderPageStepAdd), {723 - 36, 0}},
+        {16, "track above", bar(v, A::SliderPageStepSub), {0, 34 - 685}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "x" << s.zoom << " " << s.what);
+        if (result().zoom() != s.zoom)
+            wheel({364, 345}, 4);
+        ASSERT_EQ(result().zoom(), s.zoom);
+        const LoupeFrame before = result().loupe().frame();
+        const int values[] = {h->value(), v->value()};
+        s.step();
+        for (QPoint p : {QPoint(0, 0), QPoint(300, 200), QPoint(722, 684)}) {
+            EXPECT_EQ(decode(shown().pixel(p)), before.viewToBox(p + s.moves))
+                << p.x() << "," << p.y();
+            EXPECT_EQ(result().canvasPixelAt(p), before.viewToBox(p + s.moves));
+        }
+        if (s.zoom == 1) { // the bars' own steps
+            EXPECT_EQ(h->value() - values[0], s.moves.x());
+            EXPECT_EQ(v->value() - values[1], s.moves.y());
+        }
+        EXPECT_EQ(d.scrollState().prevHValue, h->value());
+        EXPECT_EQ(d.scrollState().prevVValue, v->value());
+    }
+}
+
+// Dragging the view with the left button pans it, at x1 and magnified: the place under the
+// pointer stays under it.
+TEST_F(ResultViewingTest, DraggingTheViewPansIt) {
+    d.reachResult();
+    paintCoordinates();
+    const struct {
+        int notches;
+        QPoint from, to;
+    } drags[] = {{0, {400, 300}, {350, 280}},
+                 {0, {100, 100}, {160, 90}},
+                 {2, {400, 300}, {350, 280}},
+                 {4, {300, 300}, {330, 360}}};
+    for (const auto& g : drags) {
+        SCOPED_TRACE(testing::Message() << "x" << (1 << g.notches));
+        result().reset();
+        wheel({364, 345}, g.notches);
+        const QPoint grabbed = decode(shown().pixel(g.from));
+        d.pressViewport(g.from);
+        QWidget* target = d.viewportTarget(g.from);
+        QTest::mouseMove(target, target->mapFrom(client(), g.to));
+        d.releaseViewport(g.to);
+        EXPECT_EQ(decode(shown().pixel(g.to)), grabbed);
+        EXPECT_EQ(d.scrollState().prevHValue, d.controls().scrollBar(Ctl::HScroll1)->value());
+    }
+}
+
+// + and - with the pointer away from the view zoom about the pivots' place on the screen,
+// wherever it is: the zone stays in sight.
+TEST_F(ResultViewingTest, PlusKeepsThePivotInSight) {
+    d.reachResult();
+    const QPoint pivot(727, 689), seenAt(650, 620);
+    d.controls().scrollBar(Ctl::HScroll1)->setValue(pivot.x() - seenAt.x());
+    d.controls().scrollBar(Ctl::VScroll1)->setValue(pivot.y() - seenAt.y());
+    QCursor::setPos(d.window->mapToGlobal(QPoint(1000, 720))); // beside the view
+    d.controls().widget(Ctl::newtest)->setFocus();
+    for (int zoom : {2, 4, 8, 16}) {
+        key(Qt::Key_Plus);
+        ASSERT_EQ(result().zoom(), zoom);
+        EXPECT_EQ(result().canvasPixelAt(seenAt), pivot) << "x" << zoom;
+    }
+    key(Qt::Key_Minus);
+    EXPECT_EQ(result().canvasPixelAt(seenAt), pivot);
 }
 
 TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {

@@ -1,6 +1,7 @@
 #include "viewer/result_viewing.h"
 
 #include "files/whole_files.h"
+#include "registration/canvas_geometry.h"
 #include "registration/computation_run.h"
 #include "registration/result_figures.h"
 #include "surface/picture_box.h"
@@ -12,8 +13,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -41,6 +44,12 @@ ResultViewing::ResultViewing(Controls& controls, const RegistrationState& regist
     loupe_ = new Loupe(viewportClient(),
                        {controls_.picture(Ctl::Picture3), controls_.picture(Ctl::Picture7),
                         controls_.picture(Ctl::Picture10)});
+    loupe_->setPanButtons(Qt::LeftButton | Qt::MiddleButton);
+    connect(loupe_, &Loupe::dragged, this, [this](QPoint by) { pan(-by); });
+    connect(controls_.scrollBar(Ctl::HScroll1), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { barAction(Qt::Horizontal, action); });
+    connect(controls_.scrollBar(Ctl::VScroll1), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { barAction(Qt::Vertical, action); });
     // Keys go to whichever control has the focus, wheel turns to the box under the pointer:
     // both are caught before them.
     qApp->installEventFilter(this);
@@ -85,6 +94,7 @@ bool ResultViewing::shippedReference() {
 void ResultViewing::reset() {
     loupe_->set(1, {});
     wheelAngle_ = 0;
+    dragFrom_.reset();
 }
 
 QString ResultViewing::stateLine() const {
@@ -115,6 +125,79 @@ void ResultViewing::zoomAt(QPoint p, int steps) {
     v->setValue(next.origin.y());
     loupe_->set(to, start - loupe_->frame().origin * to);
     tellState();
+}
+
+void ResultViewing::pan(QPoint by) {
+    const LoupeFrame now = loupe_->frame();
+    QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
+    QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
+    const QRect origins(QPoint(h->minimum(), v->minimum()), QPoint(h->maximum(), v->maximum()));
+    // The bars follow the view's first canvas pixel, so that their thumbs show where it is.
+    const QPoint start = now.start() + by;
+    const QPoint first(floorDiv(start.x(), now.zoom), floorDiv(start.y(), now.zoom));
+    const LoupeFrame next = LoupeFrame::placed(now.size, now.zoom, start, origins, first);
+    h->setValue(next.origin.x()); // pans when the value changes
+    v->setValue(next.origin.y());
+    loupe_->set(now.zoom, next.offset);
+}
+
+void ResultViewing::barAction(Qt::Orientation direction, int action) {
+    if (zoom() == 1)
+        return;
+    QScrollBar* bar =
+        controls_.scrollBar(direction == Qt::Horizontal ? Ctl::HScroll1 : Ctl::VScroll1);
+    const int arrow = bar->singleStep();
+    const int view = direction == Qt::Horizontal ? loupe_->width() : loupe_->height();
+    int by = 0;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        by = arrow;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        by = -arrow;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        by = view - arrow; // an arrow's width of the last view stays in sight
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        by = arrow - view;
+        break;
+    default:
+        return; // the thumb, the ends: the bar's own value
+    }
+    // The bar applies its position after this signal: put it back, then pan.
+    bar->setSliderPosition(bar->value());
+    pan(direction == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
+}
+
+QPoint ResultViewing::keyAnchor() const {
+    const QPoint pointer = viewportClient()->mapFromGlobal(QCursor::pos());
+    if (viewportClient()->rect().contains(pointer))
+        return pointer;
+    return loupe_->frame().pixelToView({reg::kMapWidth, reg::kMapHeight});
+}
+
+bool ResultViewing::dragCanvas(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    bool canvas = false;
+    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
+        canvas = canvas || watched == controls_.widget(c);
+    if (!canvas || !viewing())
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->globalPosition().toPoint();
+    const bool panButton = mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton;
+    if (type == QEvent::MouseButtonPress && panButton && !dragFrom_)
+        dragFrom_ = at;
+    else if (type == QEvent::MouseMove && dragFrom_) {
+        pan(*dragFrom_ - at);
+        dragFrom_ = at;
+    } else if (type == QEvent::MouseButtonRelease && panButton)
+        dragFrom_.reset();
+    return false;
 }
 
 void ResultViewing::copyView() {
@@ -166,15 +249,14 @@ bool ResultViewing::handleKey(int key, bool copy, bool save) {
         saveView();
         return true;
     }
-    const QPoint centre(loupe_->width() / 2, loupe_->height() / 2);
     QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
     switch (key) {
     case Qt::Key_Plus:
-        zoomAt(centre, 1);
+        zoomAt(keyAnchor(), 1);
         return true;
     case Qt::Key_Minus:
-        zoomAt(centre, -1);
+        zoomAt(keyAnchor(), -1);
         return true;
     case Qt::Key_Left:
         h->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -194,6 +276,8 @@ bool ResultViewing::handleKey(int key, bool copy, bool save) {
 }
 
 bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
+    if (dragCanvas(watched, event))
+        return true;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

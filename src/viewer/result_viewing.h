@@ -1,8 +1,12 @@
 #pragma once
 // What the user can do with a shown result beyond the three views and the scroll bars: read
 // the registration's figures on the notice line, magnify the views (wheel, + and -), pan with
-// the arrow keys, copy the view on screen (Ctrl+C) and save the current canvas (Ctrl+S).
-// It draws only on its loupe over the viewport, never on a canvas.
+// the arrow keys or by dragging the view, copy the view on screen (Ctrl+C) and save the current
+// canvas (Ctrl+S). It draws only on its loupe over the viewport, never on a canvas.
+//
+// Panning moves what is seen by the same share at every zoom: an arrow (key or scroll-bar
+// arrow) by the bar's small step in screen pixels, as at x1, a track click by about a view
+// when magnified. At x1 the bars keep their own steps.
 
 #include <QObject>
 #include <QPoint>
@@ -28,8 +32,12 @@ public:
     // under `p` (a point of the viewport's client area) under it whenever the canvases can be
     // panned that far.
     void zoomAt(QPoint p, int steps);
+    // Moves what is seen by `by` screen pixels (positive: towards the canvases' right and
+    // bottom), through the bars and the loupe, as far as the canvases reach.
+    void pan(QPoint by);
     // The canvas pixel shown at a point of the viewport's client area, at any zoom.
     QPoint canvasPixelAt(QPoint p) const;
+    const Loupe& loupe() const { return *loupe_; }
     QWidget* viewportClient() const;
 
     void copyView();
@@ -49,6 +57,12 @@ protected:
 private:
     bool viewing() const;
     bool handleKey(int key, bool copy, bool save);
+    // A drag on the canvases at x1 pans them as the loupe's drag does when magnified.
+    bool dragCanvas(QObject* watched, QEvent* event);
+    // A scroll-bar arrow or track click while magnified: the loupe's own pan instead.
+    void barAction(Qt::Orientation direction, int action);
+    // Where + and - zoom about: the pointer over the view, or else the pivots' place.
+    QPoint keyAnchor() const;
     void tellState();
     bool shippedReference();
 
@@ -59,5 +73,6 @@ private:
     QString figures_;
     std::optional<qint64> checkedPicture_; // the reference picture shippedReference() last saw
     bool shipped_ = false;
-    int wheelAngle_ = 0; // eighths of a degree not yet turned into a zoom step
+    int wheelAngle_ = 0;             // eighths of a degree not yet turned into a zoom step
+    std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
 };

@@ -48,6 +48,11 @@ FUZZ_SECONDS ?= 600
 # Wall-clock seconds an input may take: the loader bounds processor time (2 s), so on a busy
 # machine (other builds on its cores) the wall clock needs more room.
 FUZZ_TIMEOUT ?= 2
+# Memory: one allocation over 512 MB is a fault (the loader's budget is far below it). The whole
+# process is allowed libFuzzer's usual 2 GB: AddressSanitizer's allocator keeps freed pages for
+# reuse, so over half an hour of inputs that each decode a few tens of megabytes its resident
+# size grows past 512 MB with under 70 MB alive (the same inputs in one ordinary process stay
+# at 21 MB).
 fuzz:
 	@scripts/install-deps.sh fuzz
 	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_FUZZ=ON \
@@ -56,8 +61,9 @@ fuzz:
 	@mkdir -p build-fuzz/corpus
 	@cd build-fuzz && ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 QT_LOGGING_RULES='qt.gui.imageio*=false' \
-		fuzz/picture_loader_fuzz -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=512 -max_len=65536 \
-		-max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 corpus ../fuzz/seeds
+		fuzz/picture_loader_fuzz -timeout=$(FUZZ_TIMEOUT) -malloc_limit_mb=512 \
+		-rss_limit_mb=2048 -max_len=65536 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		corpus ../fuzz/seeds
 
 # The random input test with many more and longer sequences of events.
 SOAK_SEEDS  ?= 1000

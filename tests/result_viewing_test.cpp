@@ -412,6 +412,34 @@ TEST_F(ResultViewingTest, RevealTellsTheFiguresAndTheGestures) {
                                        "copier, Ctrl+S : enregistrer"));
 }
 
+// The ground size holds for the shipped map's scale: it is told over a loaded file with the
+// shipped map's very pixels, and not over one that differs from it by a single pixel.
+TEST(GroundSize, ToldOnlyOverTheShippedMapsPixels) {
+    QTemporaryDir dir;
+    QImage copy =
+        QImage(QStringLiteral(":/assets/reference_map.jpg")).convertToFormat(QImage::Format_RGB32);
+    const QString same = dir.filePath(QStringLiteral("copie.png"));
+    ASSERT_TRUE(copy.save(same, "PNG"));
+    copy.setPixel(400, 300, qRgb(1, 2, 3));
+    const QString touched = dir.filePath(QStringLiteral("retouche.png"));
+    ASSERT_TRUE(copy.save(touched, "PNG"));
+    const struct {
+        QString file; // empty: the shipped map as the program opens with it
+        bool told;
+    } cases[] = {{{}, true}, {same, true}, {touched, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        WindowDriver fresh;
+        if (!c.file.isEmpty()) {
+            WindowDriver::answerNextDialog(c.file);
+            fresh.click(Ctl::Command1);
+        }
+        fresh.reachResult();
+        const QString line = fresh.controls().label(Ctl::notice)->text();
+        EXPECT_EQ(line.contains(QStringLiteral("1 pixel de zone ≈")), c.told) << line.toStdString();
+    }
+}
+
 // Every new line fits the notice line, for the longest figures a result can have.
 TEST_F(ResultViewingTest, NoticesFitTheLine) {
     auto* line = static_cast<QLabel*>(d.controls().widget(Ctl::notice));

@@ -28,13 +28,6 @@ const QString kGestures =
 const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer");
 const QString kSaveFailed =
     QStringLiteral("L'image n'a pas pu être enregistrée : %1. Choisissez un autre dossier.");
-
-// Whether `picture` is the shipped reference map, not a loaded picture.
-bool isShippedReference(const QImage& picture) {
-    const QImage shipped(QStringLiteral(":/assets/reference_map.jpg"));
-    return picture.convertToFormat(QImage::Format_RGB32) ==
-           shipped.convertToFormat(QImage::Format_RGB32);
-}
 } // namespace
 
 ResultViewing::ResultViewing(Controls& controls, const RegistrationState& registration,
@@ -80,13 +73,14 @@ void ResultViewing::revealed() {
     tellState();
 }
 
-// Decoding the shipped map to compare takes a few milliseconds, too long to repeat at every
-// reveal: the answer is kept until the box holds another picture.
+// A loaded picture is compared with a fresh decode of the shipped map, which takes a few
+// milliseconds, too long to repeat at every reveal: the answer is kept until the box holds
+// another picture.
 bool ResultViewing::shippedReference() {
     const QImage& picture = controls_.surface(Ctl::Picture1).picture();
     if (picture.cacheKey() != checkedPicture_) {
         checkedPicture_ = picture.cacheKey();
-        shipped_ = isShippedReference(picture);
+        shipped_ = isShippedPicture(picture, Asset::ReferenceMap);
     }
     return shipped_;
 }

@@ -6,6 +6,7 @@
 #include "window/notice_line.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -18,18 +19,33 @@ constexpr int kViewportBorder = 2;
 // The platform's button face, for the controls whose table colour is the default.
 constexpr QRgb kFace = qRgb(212, 208, 200);
 
-QImage assetImage(Asset asset) {
+QString assetPath(Asset asset) {
     switch (asset) {
     case Asset::ReferenceMap:
-        return QImage(QStringLiteral(":/assets/reference_map.jpg"));
+        return QStringLiteral(":/assets/reference_map.jpg");
     case Asset::ExampleZone:
-        return QImage(QStringLiteral(":/assets/example_zone.jpg"));
+        return QStringLiteral(":/assets/example_zone.jpg");
     case Asset::Owl:
-        return QImage(QStringLiteral(":/assets/owl.jpg"));
+        return QStringLiteral(":/assets/owl.jpg");
     case Asset::None:
         break;
     }
     return {};
+}
+
+// The images decoded from the shipped pictures so far, by their cache key: an image keeps its
+// key until it is written to, so a key found here names the shipped pixels themselves.
+QHash<qint64, Asset>& decodedAssets() {
+    static QHash<qint64, Asset> decoded;
+    return decoded;
+}
+
+QImage assetImage(Asset asset) {
+    if (asset == Asset::None)
+        return {};
+    QImage image(assetPath(asset));
+    decodedAssets().insert(image.cacheKey(), asset);
+    return image;
 }
 
 // Line breaks are stored as "\r\n"; the label lays out "\n".
@@ -179,6 +195,17 @@ QWidget* create(const ControlSpec& row, QWidget* parent) {
 }
 
 } // namespace
+
+bool isShippedPicture(const QImage& picture, Asset asset) {
+    if (picture.isNull() || asset == Asset::None)
+        return false;
+    if (const auto it = decodedAssets().constFind(picture.cacheKey()); it != decodedAssets().cend())
+        return it.value() == asset;
+    // Another image, a loaded file for instance, may still hold the same pixels.
+    const QImage shipped(assetPath(asset));
+    return picture.convertToFormat(QImage::Format_RGB32) ==
+           shipped.convertToFormat(QImage::Format_RGB32);
+}
 
 Controls::Controls(QWidget* window) {
     // Siblings created later stand in front, so each container is filled from the back.

@@ -62,7 +62,9 @@ TEST(ReferenceScale, MetresPerPixelFollowTheGenerator) {
 }
 
 // Annecy as pivot and Chambéry second, at their exact places on both shipped pictures: the
-// generator drew the zone at 14 pixels per kilometre, turned 28 degrees counter-clockwise.
+// generator drew the zone at 14 pixels per kilometre, turned 28 degrees counter-clockwise. The
+// towns stand 24 map pixels apart, so picking their pixels leaves about 3 % on the scale and
+// 2 degrees on the turn.
 TEST(ReferenceScale, ExampleZoneFigures) {
     const auto t = towns();
     ASSERT_TRUE(t.count(QStringLiteral("Annecy")) && t.count(QStringLiteral("Chambéry")));
@@ -74,8 +76,19 @@ TEST(ReferenceScale, ExampleZoneFigures) {
     const double rotation = (std::atan2(c.zoneY - a.zoneY, c.zoneX - a.zoneX) -
                              std::atan2(c.refY - a.refY, c.refX - a.refX)) *
                             180.0 / std::numbers::pi;
-    EXPECT_EQ(reg::scaleAndTurn(zoneScale, rotation),
-              QStringLiteral("zone réduite à 1/24,07, tournée de 28,0° (sens antihoraire)"));
-    EXPECT_EQ(reg::groundPixel(reg::kReferenceMetresPerPixel * zoneScale),
-              QStringLiteral("1 pixel de zone ≈ 71 m"));
+    // The towns picked on their own pixels give the margins.
+    auto pixel = [](double v) { return num::i16(std::lround(v)); };
+    reg::PickedPoints picks{pixel(a.refX),  pixel(a.refY),  pixel(c.refX),  pixel(c.refY),
+                            pixel(a.zoneX), pixel(a.zoneY), pixel(c.zoneX), pixel(c.zoneY)};
+    const reg::PickedPoints picked = picks;
+    reg::Geometry g;
+    reg::scaleStep(picks, g);
+    reg::rotationStep(picks, g);
+    const reg::PickUncertainty u = reg::pickUncertainty(picked, g.rotation);
+    EXPECT_EQ(reg::scaleAndTurn(zoneScale, rotation, u).toStdString(),
+              "zone réduite à 1/24 (± 3 %), tournée de 28° (± 2°) à gauche");
+    EXPECT_EQ(reg::groundPixel(reg::kReferenceMetresPerPixel * zoneScale,
+                               u.scale + reg::kReferenceScaleSpread)
+                  .toStdString(),
+              "1 pixel ≈ 71 m (± 3 m)");
 }

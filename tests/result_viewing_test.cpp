@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -404,12 +406,34 @@ TEST_F(ResultViewingTest, RingsMarkThePicksWithoutTouchingAPicture) {
     EXPECT_EQ(d.surface(Ctl::Picture10).image(), turned.image());
 }
 
-// The figures on the notice line at the reveal, with the ground size for the shipped map.
-TEST_F(ResultViewingTest, RevealTellsTheFiguresAndTheGestures) {
-    d.reachResult();
-    EXPECT_EQ(notice(), QStringLiteral("Zone agrandie ×2,00, tournée de 90,0° (sens antihoraire), "
-                                       "1 pixel de zone ≈ 3,4 km — molette : loupe, Ctrl+C : "
-                                       "copier, Ctrl+S : enregistrer"));
+// The figures on the notice line at the reveal, with the ground size for the shipped map, and
+// the gestures when the line has room for them.
+TEST(ResultViewing, RevealTellsTheFiguresAndTheGestures) {
+    const struct {
+        const char* what;
+        QPoint refPivot, refSecond, zonePivot, zoneSecond;
+        const char* expected;
+    } cases[] = {
+        {"Annecy and Chambéry",
+         {515, 379},
+         {506, 401},
+         {326, 70},
+         {393, 635},
+         "Zone réduite à 1/24 (± 3 %), tournée de 29° (± 2°) à gauche, 1 pixel ≈ 72 m (± 3 m) — "
+         "molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer"},
+        {"worked example, too long for the gestures",
+         {100, 100},
+         {160, 180},
+         {300, 200},
+         {340, 170},
+         "Zone agrandie ×2,00 (± 2 %), tournée de 90° (± 1°) à gauche, 1 pixel ≈ 3,44 km "
+         "(± 0,07 km)"},
+    };
+    for (const auto& c : cases) {
+        WindowDriver d;
+        d.reachResult(c.refPivot, c.refSecond, c.zonePivot, c.zoneSecond);
+        EXPECT_EQ(d.controls().label(Ctl::notice)->text().toStdString(), c.expected) << c.what;
+    }
 }
 
 // The ground size holds for the shipped map's scale: it is told over a loaded file with the
@@ -436,19 +460,47 @@ TEST(GroundSize, ToldOnlyOverTheShippedMapsPixels) {
         }
         fresh.reachResult();
         const QString line = fresh.controls().label(Ctl::notice)->text();
-        EXPECT_EQ(line.contains(QStringLiteral("1 pixel de zone ≈")), c.told) << line.toStdString();
+        EXPECT_EQ(line.contains(QStringLiteral("1 pixel ≈")), c.told) << line.toStdString();
     }
 }
 
-// Every new line fits the notice line, for the longest figures a result can have.
+// Every new line fits the notice line: the figures lines of picks over the whole range of
+// lengths and directions a map allows, at x1 and x16, and the other messages.
 TEST_F(ResultViewingTest, NoticesFitTheLine) {
     auto* line = static_cast<QLabel*>(d.controls().widget(Ctl::notice));
-    const QString longest =
-        reg::scaleAndTurn(1.0 / 999.9, -179.9) + QStringLiteral(", ") + reg::groundPixel(9949.0);
+    auto fits = [&](const QString& text) {
+        return line->fontMetrics().horizontalAdvance(text) <= line->contentsRect().width();
+    };
+    const int lengths[] = {1, 2, 3, 5, 8, 12, 24, 50, 99, 101, 300, 700, 990};
+    const double directions[] = {0, 1, 7, 45, 90, 91, 135, 179, 180, 181, 225, 270, 333};
+    auto pair = [](int length, double degrees) {
+        const double radians = degrees * std::numbers::pi / 180.0;
+        return QPoint(int(std::lround(length * std::cos(radians))),
+                      int(std::lround(length * std::sin(radians))));
+    };
+    int tooLong = 0;
+    QString example;
+    for (int refLength : lengths)
+        for (int zoneLength : lengths)
+            for (double refDirection : directions)
+                for (double zoneDirection : directions) {
+                    const QPoint r = pair(refLength, refDirection);
+                    const QPoint z = pair(zoneLength, zoneDirection);
+                    reg::PickedPoints picks{0, 0, num::i16(r.x()), num::i16(r.y()),
+                                            0, 0, num::i16(z.x()), num::i16(z.y())};
+                    const reg::PickedPoints picked = picks;
+                    reg::Geometry g;
+                    reg::scaleStep(picks, g);
+                    reg::rotationStep(picks, g);
+                    for (int zoom : {1, 16}) {
+                        const QString text = ResultViewing::stateLine(picked, g, true, zoom, fits);
+                        if (!fits(text) && tooLong++ == 0)
+                            example = text;
+                    }
+                }
+    EXPECT_EQ(tooLong, 0) << example.toStdString();
+
     const QString lines[] = {
-        longest + QStringLiteral(" — molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer"),
-        QStringLiteral("Loupe ×16 — ") + longest +
-            QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer"),
         pictureSizeNotice({10000, 10000}),
         pictureSizeNotice({1, 1}),
         pictureSizeNotice({10000, 1}),
@@ -458,6 +510,5 @@ TEST_F(ResultViewingTest, NoticesFitTheLine) {
                        "remplacé. Choisissez un autre dossier."),
     };
     for (const QString& text : lines)
-        EXPECT_LE(line->fontMetrics().horizontalAdvance(text), line->contentsRect().width())
-            << text.toStdString();
+        EXPECT_TRUE(fits(text)) << text.toStdString();
 }

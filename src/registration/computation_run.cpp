@@ -55,6 +55,7 @@ void ComputationRun::run() {
     stopRequested_ = false;
     reg::PickedPoints& picks = workflow_.picks;
     reg::Geometry& geometry = registration_.geometry;
+    registration_.picked = picks;
     try {
         reg::scaleStep(picks, geometry);
         controls_.hide(Ctl::Text4);

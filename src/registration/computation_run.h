@@ -18,6 +18,7 @@ struct WorkflowState;
 
 // The derived values of the last run; they persist from one run to the next.
 struct RegistrationState {
+    reg::PickedPoints picked; // the pairs as the user picked them, before the rotation step
     reg::Geometry geometry;
     reg::ZonePlacement placement;
     reg::PixelState pixel;

@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -65,11 +66,10 @@ QPoint ResultViewing::canvasPixelAt(QPoint p) const {
 }
 
 void ResultViewing::revealed() {
-    const reg::Geometry& g = registration_.geometry;
-    figures_ = reg::scaleAndTurn(g.zoneScale, g.rotation);
-    if (shippedReference())
-        figures_ +=
-            QStringLiteral(", ") + reg::groundPixel(reg::kReferenceMetresPerPixel * g.zoneScale);
+    picked_ = registration_.picked;
+    geometry_ = registration_.geometry;
+    groundSize_ = shippedReference();
+    revealed_ = true;
     tellState();
 }
 
@@ -92,11 +92,40 @@ void ResultViewing::reset() {
 }
 
 QString ResultViewing::stateLine() const {
-    if (figures_.isEmpty())
+    if (!revealed_)
         return {};
-    if (zoom() == 1)
-        return figures_.left(1).toUpper() + figures_.mid(1) + kGestures;
-    return QStringLiteral("Loupe ×%1 — ").arg(zoom()) + figures_ + kShortcuts;
+    const QLabel* line = controls_.label(Ctl::notice);
+    return stateLine(picked_, geometry_, groundSize_, zoom(), [line](const QString& text) {
+        return line->fontMetrics().horizontalAdvance(text) <= line->contentsRect().width();
+    });
+}
+
+QString ResultViewing::stateLine(const reg::PickedPoints& picked, const reg::Geometry& g,
+                                 bool groundSize, int zoom,
+                                 const std::function<bool(const QString&)>& fits) {
+    const reg::PickUncertainty uncertainty = reg::pickUncertainty(picked, g.rotation);
+    const QString figures = reg::scaleAndTurn(g.zoneScale, g.rotation, uncertainty);
+    const QString ground =
+        groundSize ? QStringLiteral(", ") +
+                         reg::groundPixel(reg::kReferenceMetresPerPixel * g.zoneScale,
+                                          uncertainty.scale + reg::kReferenceScaleSpread)
+                   : QString();
+    // Advice on the figures takes the place of the gestures.
+    const QString advice = reg::figuresAdvice(g.rotation, uncertainty);
+    const QString check = advice.isEmpty() ? QString() : QStringLiteral(" — ") + advice;
+    const QString gestures = !check.isEmpty() ? check : zoom == 1 ? kGestures : kShortcuts;
+    auto compose = [zoom](const QString& body) {
+        if (zoom == 1)
+            return body.left(1).toUpper() + body.mid(1);
+        return QStringLiteral("Loupe ×%1 — ").arg(zoom) + body;
+    };
+    // What does not fit the line goes: the gestures first, then the ground size.
+    const QString lines[] = {compose(figures + ground + gestures),
+                             compose(figures + ground + check), compose(figures + check)};
+    for (const QString& line : lines)
+        if (fits(line))
+            return line;
+    return lines[2];
 }
 
 void ResultViewing::tellState() {

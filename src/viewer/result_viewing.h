@@ -8,9 +8,12 @@
 // arrow) by the bar's small step in screen pixels, as at x1, a track click by about a view
 // when magnified. At x1 the bars keep their own steps.
 
+#include "registration/similarity.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Controls;
@@ -46,10 +49,16 @@ public:
     // not there at all. Says the outcome on the notice line.
     bool saveCanvas(const QString& fileName);
 
-    // The figures line, for example "Zone réduite à 1/24,07, tournée de 28,0° (sens
-    // antihoraire), 1 pixel de zone ≈ 71 m — molette : loupe, Ctrl+C : copier, Ctrl+S :
+    // The figures line, for example "Zone réduite à 1/24 (± 3 %), tournée de 28° (± 2°) à
+    // gauche, 1 pixel ≈ 71 m (± 3 m) — molette : loupe, Ctrl+C : copier, Ctrl+S :
     // enregistrer"; empty before the first result.
     QString stateLine() const;
+    // The figures line of the picks `picked` (as the user made them) and the geometry the run
+    // derived from them, with the ground size of a zone pixel when `groundSize`, at `zoom`: the
+    // longest of its forms that `fits` the line.
+    static QString stateLine(const reg::PickedPoints& picked, const reg::Geometry& geometry,
+                             bool groundSize, int zoom,
+                             const std::function<bool(const QString&)>& fits);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +79,11 @@ private:
     const RegistrationState& registration_;
     QWidget* window_;
     Loupe* loupe_;
-    QString figures_;
+    // The result the figures line reads, kept from its reveal.
+    bool revealed_ = false;
+    reg::PickedPoints picked_;
+    reg::Geometry geometry_;
+    bool groundSize_ = false;
     std::optional<qint64> checkedPicture_; // the reference picture shippedReference() last saw
     bool shipped_ = false;
     int wheelAngle_ = 0;             // eighths of a degree not yet turned into a zoom step

@@ -86,8 +86,9 @@ AccessibleText accessibleText(Ctl id) {
     case Ctl::pb:
         return {"Progression du calcul", "Avance pendant que la carte de référence tourne."};
     case Ctl::notice:
-        // Named by its own words, which change: a fixed name would hide them.
-        return {nullptr, "Message sous la carte."};
+        // Named by its own words, which change: a fixed name would hide them. No description
+        // either: screen readers would speak it after every message.
+        return {nullptr, nullptr};
     case Ctl::Label6:
     case Ctl::Label1:
     case Ctl::Label3:

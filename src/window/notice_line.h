@@ -2,6 +2,9 @@
 // The line under the map: the one place, besides the instruction boxes, where the program
 // speaks to the user. It alone sets the line's words and whether it shows, so that which
 // message wins is decided here, and it tells assistive technologies when the words change.
+// Through the accessibility bus the line is a notification whose name and text are its words:
+// each message said shows it anew, which screen readers speak; every change of the words
+// raises the name and text change events.
 //
 // Three layers, the first non-empty one shown:
 //   the pointer's reading  while the pointer is over a map or a view (setPointerReading);
@@ -51,4 +54,5 @@ private:
     QString pointer_;
     QString shown_;
     bool saidSinceAction_ = false;
+    bool announce_ = false; // a message was said that screen readers have not been told yet
 };

@@ -211,7 +211,7 @@ TEST(Accessibility, FocusIsReachableAndVisible) {
 
 // A whole attempt with the keyboard alone: the crosshair points the towns of the example on
 // both maps, Entrée marks and picks them, Space presses the buttons, and in the result the
-// arrow keys switch the view and pan.
+// arrow keys switch the view and, on a scroll bar, pan.
 TEST(Accessibility, KeyboardOnlyAttemptReachesTheResult) {
     WindowDriver d;
     activate(d);
@@ -256,7 +256,8 @@ TEST(Accessibility, KeyboardOnlyAttemptReachesTheResult) {
     EXPECT_EQ(d.state().picks.zoneX1, zoneAnnecy.x());
     EXPECT_EQ(d.state().picks.zoneY2, zoneChambery.y());
 
-    tabTo(d, Ctl::Option1);
+    // Shown after Entrée, the result has the focus on the chosen view, whose arrows choose.
+    EXPECT_TRUE(c.option(Ctl::Option1)->hasFocus());
     key(d, Qt::Key_Right);
     EXPECT_TRUE(c.option(Ctl::Option3)->isChecked()) << "view 50";
     EXPECT_TRUE(c.isShown(Ctl::Picture7));

@@ -1,6 +1,8 @@
 #include "window_driver.h"
 
 #include <QRadioButton>
+#include <QScrollBar>
+#include <set>
 
 namespace {
 
@@ -14,11 +16,33 @@ void activate(WindowDriver& d) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
 }
 
-// Tabs until `id` has the focus, as a user reaches a button from the keyboard.
-void tabTo(WindowDriver& d, Ctl id) {
-    for (int tries = 0; tries < 40 && !d.controls().widget(id)->hasFocus(); ++tries)
-        key(d, Qt::Key_Tab);
-    ASSERT_TRUE(d.controls().widget(id)->hasFocus()) << controlSpec(id).name;
+// Tabs (or with Maj+Tab) until `id` has the focus, at least once, as a user reaches a
+// control from the keyboard.
+void tabTo(WindowDriver& d, Ctl id, Qt::Key direction = Qt::Key_Tab) {
+    for (int tries = 0; tries < 40; ++tries) {
+        key(d, direction);
+        if (d.controls().widget(id)->hasFocus())
+            return;
+    }
+    FAIL() << controlSpec(id).name;
+}
+
+// Every control that Tab (or Maj+Tab) reaches, once round the window.
+std::set<QWidget*> tabRound(WindowDriver& d, Qt::Key direction) {
+    std::set<QWidget*> reached;
+    for (int tries = 0; tries < 40; ++tries) {
+        key(d, direction);
+        if (!reached.insert(QApplication::focusWidget()).second)
+            break;
+    }
+    return reached;
+}
+
+Ctl chosenView(WindowDriver& d) {
+    for (Ctl id : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
+        if (d.controls().option(id)->isChecked())
+            return id;
+    return Ctl::Count;
 }
 
 } // namespace
@@ -40,10 +64,12 @@ TEST(Keyboard, HiddenControlsTakeNoKeys) {
              d.click(Ctl::Command2);
          },
          Qt::Key_Space},
-        {"option \"100\" clicked, then a new attempt and Space",
+        {"option \"100\" chosen from the keyboard, then a new attempt and Space",
          [](WindowDriver& d) {
              d.reachResult();
-             QTest::mouseClick(d.controls().widget(Ctl::Option5), Qt::LeftButton, {}, QPoint(8, 8));
+             tabTo(d, Ctl::Option1);
+             key(d, Qt::Key_Right);
+             key(d, Qt::Key_Right);
              ASSERT_TRUE(d.controls().widget(Ctl::Option5)->hasFocus());
              d.click(Ctl::newtest);
          },
@@ -60,4 +86,79 @@ TEST(Keyboard, HiddenControlsTakeNoKeys) {
         EXPECT_EQ(d.state().zoneStep, before.zoneStep);
         EXPECT_TRUE(d.controls().option(Ctl::Option1)->isChecked());
     }
+}
+
+// One rule for the arrows in the result: they pan, except on the view options when the
+// keyboard brought the focus there (Tab, Maj+Tab, the result shown after Entrée): there they
+// choose the view, until the next click.
+TEST(Keyboard, ArrowsPanUnlessTheKeyboardReachedTheViewOptions) {
+    const struct {
+        const char* what;
+        std::function<void(WindowDriver&)> then;
+        bool choosesView;
+    } cases[] = {
+        {"result reached with the mouse", [](WindowDriver&) {}, false},
+        {"view \"100\" chosen with the mouse", [](WindowDriver& d) { d.click(Ctl::Option5); },
+         false},
+        {"options reached with Tab", [](WindowDriver& d) { tabTo(d, Ctl::Option1); }, true},
+        {"options reached with Maj+Tab",
+         [](WindowDriver& d) { tabTo(d, Ctl::Option1, Qt::Key_Backtab); }, true},
+        {"options reached with Tab, then a view clicked",
+         [](WindowDriver& d) {
+             tabTo(d, Ctl::Option1);
+             d.click(Ctl::Option3);
+         },
+         false},
+        {"options reached with Tab, then a click on the view",
+         [](WindowDriver& d) {
+             tabTo(d, Ctl::Option1);
+             d.clickViewport({300, 300});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowDriver d;
+        activate(d);
+        d.reachResult();
+        c.then(d);
+        QScrollBar* h = d.controls().scrollBar(Ctl::HScroll1);
+        const int value = h->value();
+        const Ctl view = chosenView(d);
+        key(d, Qt::Key_Right);
+        if (c.choosesView) {
+            EXPECT_NE(chosenView(d), view);
+            EXPECT_EQ(h->value(), value);
+        } else {
+            EXPECT_EQ(chosenView(d), view);
+            EXPECT_GT(h->value(), value);
+        }
+    }
+}
+
+// The focus starts on the reference map, where the first step is, goes to the chosen view
+// when the result shows (from the mouse or from the keyboard) and back to the map at a new
+// attempt; Tab and Maj+Tab reach only the chosen view among the options.
+TEST(Keyboard, FocusFollowsTheSteps) {
+    WindowDriver d;
+    activate(d);
+    EXPECT_EQ(QApplication::focusWidget(), d.controls().widget(Ctl::Picture1));
+
+    d.reachResult();
+    EXPECT_EQ(QApplication::focusWidget(), d.controls().widget(Ctl::Option1));
+    d.click(Ctl::Option5);
+    for (Qt::Key direction : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        const std::set<QWidget*> reached = tabRound(d, direction);
+        EXPECT_TRUE(reached.count(d.controls().widget(Ctl::Option5)));
+        EXPECT_FALSE(reached.count(d.controls().widget(Ctl::Option1)));
+        EXPECT_FALSE(reached.count(d.controls().widget(Ctl::Option3)));
+    }
+    tabTo(d, Ctl::Option5, Qt::Key_Backtab);
+    key(d, Qt::Key_Left);
+    EXPECT_EQ(chosenView(d), Ctl::Option3) << "the arrow moved the choice with the focus";
+    EXPECT_EQ(QApplication::focusWidget(), d.controls().widget(Ctl::Option3));
+
+    tabTo(d, Ctl::newtest);
+    key(d, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), d.controls().widget(Ctl::Picture1));
 }

@@ -190,7 +190,9 @@ TEST(MapLoupe, KeyboardZoomsAboutTheCrosshairAndFollowsIt) {
         QTest::keyClick(d.window->windowHandle(), k, mods);
     };
     QWidget* map = d.controls().widget(Ctl::Picture1);
-    for (int tries = 0; tries < 40 && !map->hasFocus(); ++tries)
+    // The focus starts on the map; Tab round to it again puts the keyboard in use, which shows
+    // the crosshair.
+    for (int tries = 0; tries < 40 && (tries == 0 || !map->hasFocus()); ++tries)
         key(Qt::Key_Tab);
     ASSERT_TRUE(map->hasFocus());
     const MapPointer& pointer = d.window->keyboardAccess().pointer(Ctl::Picture1);

@@ -66,6 +66,12 @@ QPoint ResultViewing::canvasPixelAt(QPoint p) const {
 }
 
 void ResultViewing::revealed() {
+    // The focus goes to the chosen view; after Entrée on the zone the arrows choose views, after
+    // a click they pan.
+    for (Ctl option : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
+        if (controls_.option(option)->isChecked())
+            controls_.option(option)->setFocus(Qt::OtherFocusReason);
+    viewKeys_ = lastInputKey_;
     picked_ = registration_.picked;
     geometry_ = registration_.geometry;
     groundSize_ = shippedReference();
@@ -298,21 +304,57 @@ bool ResultViewing::handleKey(int key, bool copy, bool save) {
     }
 }
 
+bool ResultViewing::isViewOption(const QObject* object) const {
+    for (Ctl option : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
+        if (object == controls_.widget(option))
+            return true;
+    return false;
+}
+
+void ResultViewing::noteInput(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        lastInputKey_ = true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        lastInputKey_ = false;
+        viewKeys_ = false;
+        break;
+    case QEvent::FocusIn:
+        // Moving among the options keeps their role; coming from elsewhere, only Tab and
+        // Maj+Tab give it.
+        if (!isViewOption(watched))
+            viewKeys_ = false;
+        else if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                 reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            viewKeys_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
 bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
+        type == QEvent::MouseButtonDblClick || type == QEvent::FocusIn)
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_)
+            noteInput(watched, event);
     if (dragCanvas(watched, event))
         return true;
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel)
+    if (type != QEvent::KeyPress && type != QEvent::Wheel)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_ || !viewing())
         return false;
-    if (event->type() == QEvent::KeyPress) {
+    if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // On a view option the arrows keep their role of moving to the next view: the options
-        // not chosen take no Tab focus, so this is the keyboard's way to them.
+        // The arrows pan, except on view options that the keyboard brought the focus to: there
+        // they choose the view, as in any group of options.
         const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                            key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        if (arrow && qobject_cast<QRadioButton*>(widget))
+        if (arrow && viewKeys_ && isViewOption(widget))
             return false;
         return handleKey(key->key(), key->matches(QKeySequence::Copy),
                          key->matches(QKeySequence::Save));

@@ -74,6 +74,9 @@ private:
     QPoint keyAnchor() const;
     void tellState();
     bool shippedReference();
+    bool isViewOption(const QObject* object) const;
+    // Follows what the user did last: whether it was a key, and whether the arrows choose views.
+    void noteInput(QObject* watched, QEvent* event);
 
     Controls& controls_;
     const RegistrationState& registration_;
@@ -88,4 +91,8 @@ private:
     bool shipped_ = false;
     int wheelAngle_ = 0;             // eighths of a degree not yet turned into a zoom step
     std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
+    bool lastInputKey_ = false;
+    // The arrows choose views on a view option that Tab, Maj+Tab or the result shown from the
+    // keyboard brought the focus to; anywhere else, and after any click, they pan.
+    bool viewKeys_ = false;
 };

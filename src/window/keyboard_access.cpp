@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -184,8 +185,39 @@ KeyboardAccess::KeyboardAccess(Controls& controls, QWidget* window)
         controls_.widget(bar)->setFocusPolicy(Qt::TabFocus);
     pointers_ = {new MapPointer(controls_.picture(Ctl::Picture1)),
                  new MapPointer(controls_.picture(Ctl::Picture2))};
+    for (Ctl option : kViewOptions)
+        connect(controls_.option(option), &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                followChosenView();
+        });
+    followChosenView();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
+    // A new attempt starts where the first one did; newtest hides itself with the focus.
+    connect(controls_.button(Ctl::newtest), &QAbstractButton::clicked, this,
+            [this] { focusFirstStep(); });
+    focusFirstStep();
+}
+
+void KeyboardAccess::focusFirstStep() {
+    controls_.widget(Ctl::Picture1)->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyboardAccess::followChosenView() {
+    // A click chooses a view without taking the focus (the arrows then pan: ResultViewing), and
+    // only the chosen view takes the Tab focus, so Tab and Maj+Tab land on it.
+    QRadioButton* chosen = nullptr;
+    bool focused = false;
+    for (Ctl id : kViewOptions) {
+        QRadioButton* option = controls_.option(id);
+        option->setFocusPolicy(option->isChecked() ? Qt::TabFocus : Qt::NoFocus);
+        if (option->isChecked())
+            chosen = option;
+        focused = focused || option->hasFocus();
+    }
+    // The focus on the options follows the choice.
+    if (chosen && focused && !chosen->hasFocus())
+        chosen->setFocus(Qt::OtherFocusReason);
 }
 
 const MapPointer& KeyboardAccess::pointer(Ctl map) const {

@@ -1,6 +1,7 @@
 #pragma once
-// Using the window from the keyboard alone. Tab reaches the buttons, the view options, the
-// scroll bars and the map in front; a two-tone frame shows which control has the focus; on a
+// Using the window from the keyboard alone. The focus starts on the reference map, where the
+// first step is. Tab reaches the buttons, the chosen view option, the scroll bars and the map
+// in front; a two-tone frame shows which control has the focus; on a
 // map, the arrow keys move a crosshair (Maj: by 10 pixels) and Entrée presses there, as a
 // click would. All of it is drawn over the controls, never into a picture, and shows only
 // while the keyboard is in use: a mouse user sees the window as it was.
@@ -94,7 +95,11 @@ protected:
 
 private:
     void refresh();
+    // The focus where an attempt begins: the reference map, where the first step is.
+    void focusFirstStep();
+    void followChosenView();
 
+    static constexpr Ctl kViewOptions[] = {Ctl::Option1, Ctl::Option3, Ctl::Option5};
     Controls& controls_;
     QWidget* window_;
     FocusFrame* frame_;

@@ -2,7 +2,9 @@
 
 #include "window/notice_line.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <functional>
 
 namespace {
 
@@ -47,4 +49,41 @@ TEST(NoticeLine, FiguresComeBackAfterACopy) {
     QTest::keyClick(d.window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(lineText(d).startsWith(QStringLiteral("Vue copiée")));
     QTRY_COMPARE_WITH_TIMEOUT(lineText(d), figures, NoticeLine::kBriefMs + 2000);
+}
+
+// The line as assistive technologies read it: a notification whose name and text are the
+// words shown, whichever layer they come from, and nothing once it hides. (Its change events
+// need a platform bridge: tests/e2e/screen_reader.sh reads them through the bus.)
+TEST(NoticeLine, ReadByAssistiveTechnologiesAsShown) {
+    WindowDriver d;
+    NoticeLine& line = d.controls().notice();
+    QAccessibleInterface* node =
+        QAccessible::queryAccessibleInterface(d.controls().widget(Ctl::notice));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Notification);
+    ASSERT_NE(node->textInterface(), nullptr);
+
+    const QString refusal = QStringLiteral("Cette ville est déjà le point pivot.");
+    const QString reading = QStringLiteral("45,90° N  6,13° E");
+    const QString copied = QStringLiteral("Vue copiée.");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString words;
+    } steps[] = {
+        {"a refusal", [&] { line.say(refusal); }, refusal},
+        {"the pointer over a map", [&] { line.setPointerReading(reading); }, reading},
+        {"the pointer leaves", [&] { line.setPointerReading({}); }, refusal},
+        {"a passing message", [&] { line.sayBriefly(copied); }, copied},
+        {"the user acts", [&] { line.clear(); }, QString()},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(line.text(), s.words);
+        EXPECT_EQ(node->text(QAccessible::Name), s.words);
+        QAccessibleTextInterface* text = node->textInterface();
+        EXPECT_EQ(text->characterCount(), s.words.size());
+        EXPECT_EQ(text->text(0, text->characterCount()), s.words);
+    }
 }

@@ -4,7 +4,8 @@ events a screen reader listens for. Drives the program with real input in an X s
 on a private session bus, and checks that a refusal, the result's figures and a passing message
 each reach the bus: the line's name and text are the words shown, and a change of the words
 raises object:text-changed:insert and object:state-changed:showing (which screen readers speak
-for a notification, whatever has the focus).
+for a notification, whatever has the focus). A refusal said twice is announced twice; the
+figures coming back after the passing message change the text without being announced again.
 
 Usage: screen_reader.py PROGRAM (inside dbus-run-session, with DISPLAY set).
 Every wait polls for what it expects with a generous deadline: a loaded machine is slow, never
@@ -80,24 +81,29 @@ def poll(what, check):
         time.sleep(0.1)
 
 
-def wait_for_words(what, starts, since):
-    """Waits until the line, after event number `since`, has shown words starting with `starts`
-    with both events; returns the words and the number of events seen so far."""
+def announced(event, starts):
+    return (event[0] == "object:state-changed:showing" and event[1] == 1
+            and event[4].startswith(starts))
+
+
+def wait_for_words(what, starts, since, changed=True):
+    """Waits until the line, after event number `since`, has been shown anew with words starting
+    with `starts`, and when `changed`, has had them inserted as its text; returns the words and
+    the number of events seen so far."""
     end = time.monotonic() + DEADLINE
     with seen_changed:
         while True:
             recent = seen[since:]
             inserted = [e for e in recent
                         if e[0].startswith("object:text-changed:insert") and e[2].startswith(starts)]
-            showing = [e for e in recent
-                       if e[0] == "object:state-changed:showing" and e[1] == 1
-                       and e[4].startswith(starts)]
-            if inserted and showing:
+            showing = [e for e in recent if announced(e, starts)]
+            if showing and (inserted or not changed):
                 words = showing[-1][4]
-                print(f"{what}: text-changed:insert \"{inserted[-1][2]}\"")
                 print(f"{what}: state-changed:showing with name \"{showing[-1][3]}\"")
                 assert showing[-1][3] == words, "the name is not the words"
-                assert inserted[-1][2] == words, "the inserted text is not the words"
+                if changed:
+                    print(f"{what}: text-changed:insert \"{inserted[-1][2]}\"")
+                    assert inserted[-1][2] == words, "the inserted text is not the words"
                 return words, len(seen)
             left = end - time.monotonic()
             if left <= 0:
@@ -151,6 +157,8 @@ def drive(program):
         map_click(100, 100)    # the pivot again: refused
         words, count = wait_for_words("the refusal", SAME_CITY, 0)
         assert words == SAME_CITY, words
+        map_click(100, 100)    # refused again: the same words, said again
+        _, count = wait_for_words("the refusal again", SAME_CITY, count, changed=False)
 
         map_click(160, 180)    # second city
         click(876, 324)        # keep the example zone
@@ -172,6 +180,19 @@ def drive(program):
                 assert left > 0, "the figures did not come back on the bus"
                 seen_changed.wait(left)
         print("the figures came back: text-changed:insert")
+        # Coming back, they are not spoken again: between their text and the next message's
+        # text (the events' own payloads, in the order sent), the line is not shown anew.
+        xdotool("key", "plus")
+        _, later = wait_for_words("the loupe", "Loupe ×2 — ", count)
+        with seen_changed:
+            recent = seen[count:later]
+        inserts = [i for i, e in enumerate(recent) if e[0].startswith("object:text-changed:insert")]
+        back = next(i for i in inserts if recent[i][2] == figures)
+        loupe = next(i for i in inserts if i > back and recent[i][2].startswith("Loupe ×2 — "))
+        assert not any(e[0] == "object:state-changed:showing" and e[1] == 1
+                       for e in recent[back:loupe]), \
+            "the figures were announced again when they came back"
+        print("the figures came back unannounced")
     finally:
         app.terminate()
         try:

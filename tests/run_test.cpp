@@ -332,3 +332,40 @@ TEST(NewAttempt, LeavesNothingOfTheFirstResultInTheNext) {
     for (Ctl c : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7})
         EXPECT_EQ(twice.surface(c).image(), once.surface(c).image()) << controlSpec(c).name;
 }
+
+// While the user picks, the window readies the canvases in its spare time. A result reached
+// with nothing readied, with the work cut short by the last press, or with all of it done, is
+// the same, and the readying never outlasts the run's start.
+TEST(ReadiedAhead, TheResultIsTheSameWhateverWasReadied) {
+    enum class Pause { None, Short, UntilIdle };
+    std::vector<QImage> first;
+    for (Pause pause : {Pause::None, Pause::Short, Pause::UntilIdle}) {
+        SCOPED_TRACE(int(pause));
+        WindowDriver d;
+        d.clickViewport(kRefSecond);
+        d.click(Ctl::suite1);
+        d.clickViewport(kRefPivot);
+        d.clickViewport(kRefSecond);
+        d.click(Ctl::Command2);
+        d.click(Ctl::suite2);
+        d.clickViewport(kZonePivot);
+        SpareTime& spare = d.window->spareTime();
+        if (pause == Pause::Short) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(spare.idle());
+        } else if (pause == Pause::UntilIdle) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return spare.idle(); }, 10000));
+        }
+        d.clickViewport(kZoneSecond);
+        EXPECT_TRUE(spare.idle());
+        QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
+        std::vector<QImage> canvases;
+        for (Ctl c : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7})
+            canvases.push_back(d.surface(c).image());
+        if (first.empty())
+            first = canvases;
+        else
+            EXPECT_TRUE(canvases == first);
+    }
+}

@@ -170,6 +170,56 @@ TEST(Surface, APictureSetWhileAnotherIsPendingIsTheOneShown) {
     EXPECT_FALSE(decoded);
 }
 
+// A surface readied ahead, whole or in part, then drawn on, shows exactly what the same
+// drawing shows on a surface that was not: with and without a picture, after an erase, and
+// when a picture is set halfway.
+TEST(Surface, ReadyingAheadChangesNoPixel) {
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 255));
+    picture.setPixel(1, 1, qRgba(0, 0, 0, 0)); // shows the background
+    const auto draw = [](Surface& s) {
+        s.pset(3, 3, bgr(200, 0, 0));
+        s.line(0, 9, 9, 0, bgr(0, 0, 200));
+    };
+    const struct {
+        const char* what;
+        int rows; // per step; 0 readies nothing
+        int steps;
+        bool withPicture, clsBetween, pictureHalfway;
+    } cases[] = {
+        {"not readied", 0, 0, false, false, false},
+        {"whole, one step", 20, 1, false, false, false},
+        {"whole, uneven steps", 3, 4, false, false, false},
+        {"partly, then drawn on", 3, 2, false, false, false},
+        {"with a picture", 4, 3, true, false, false},
+        {"erased after", 20, 1, false, true, false},
+        {"picture set halfway", 3, 4, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface readied(10, 10, bgr(1, 2, 3), 2), plain(10, 10, bgr(1, 2, 3), 2);
+        if (c.withPicture) {
+            readied.setPicture(picture);
+            plain.setPicture(picture);
+        }
+        for (int i = 0; i < c.steps; ++i) {
+            EXPECT_EQ(readied.prepare(c.rows), (i + 1) * c.rows >= 10) << i;
+            if (c.pictureHalfway && i == 1)
+                readied.setPicture(picture);
+        }
+        if (c.pictureHalfway)
+            plain.setPicture(picture);
+        if (c.clsBetween) {
+            readied.pset(5, 5, kWhite);
+            readied.cls();
+        }
+        EXPECT_EQ(readied.image(), plain.image());
+        draw(readied);
+        draw(plain);
+        EXPECT_EQ(readied.image(), plain.image());
+    }
+}
+
 TEST(Surface, PaintPictureCopiesStretchesAndAnds) {
     QImage src(2, 2, QImage::Format_RGB32);
     src.setPixel(0, 0, qRgb(0xF0, 0x0F, 0xFF));

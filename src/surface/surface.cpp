@@ -71,15 +71,48 @@ void Surface::fillBlank() const {
     if (picture_.format() == QImage::Format_RGB32 && picture_.width() == width_ &&
         picture_.height() == height_) {
         image_ = picture_;
+        ready_ = QImage();
         return;
     }
-    image_ = QImage(width_, height_, QImage::Format_RGB32);
-    image_.fill(toQRgb(background_));
+    if (ready_.isNull()) {
+        ready_ = QImage(width_, height_, QImage::Format_RGB32);
+        readyRows_ = 0;
+    }
+    fillRows(height_);
+    image_ = std::exchange(ready_, QImage());
     if (!picture_.isNull()) {
         QPainter painter(&image_);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(0, 0, picture_);
     }
+}
+
+void Surface::fillRows(int rows) const {
+    if (ready_.isNull())
+        return;
+    const int end = std::min(height_, readyRows_ + rows);
+    const QRgb colour = toQRgb(background_);
+    for (int y = readyRows_; y < end; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(ready_.scanLine(y));
+        std::fill(row, row + width_, colour);
+    }
+    readyRows_ = end;
+}
+
+bool Surface::prepare(int rows) {
+    if (!image_.isNull())
+        return true;
+    if (ready_.isNull()) {
+        ready_ = QImage(width_, height_, QImage::Format_RGB32);
+        readyRows_ = 0;
+        if (ready_.isNull())
+            return true; // no memory to spare now: the first drawing will ask again
+    }
+    fillRows(rows);
+    if (readyRows_ < height_)
+        return false;
+    materialize();
+    return true;
 }
 
 int Surface::pixelIndex(float coordinate) {

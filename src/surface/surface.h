@@ -50,6 +50,12 @@ public:
     // Erases every drawing: the image is the picture over the background again.
     void cls();
 
+    // Gets the pixels of a blank surface ready ahead of its first drawing, `rows` rows of the
+    // background at a time (the picture goes over them with the last rows): true once the
+    // surface holds its pixels. Its image stays what it was; a drawing that comes first
+    // completes the rows left.
+    bool prepare(int rows);
+
     // A snapshot of the whole persistent image, Format_RGB32 (shares data until written).
     const QImage& image() const {
         materialize();
@@ -132,10 +138,13 @@ private:
             fillBlank();
     }
     void fillBlank() const;
+    void fillRows(int rows) const; // the next rows of ready_ with the background
     void loadPicture() const;
 
     int width_, height_;
     mutable QImage image_; // null while blank: the picture over the background
+    mutable QImage ready_; // while blank: its first rows filled with the background
+    mutable int readyRows_ = 0;
     mutable QImage picture_;
     mutable std::function<QImage()> pendingPicture_;
     BgrColour background_;

@@ -33,6 +33,7 @@ MainWindow::MainWindow() {
     pickMarkers_ = std::make_unique<PickMarkers>(*controls_, workflowState_);
     resultViewing_ = new ResultViewing(*controls_, registrationState_, this);
     mapLoupe_ = new MapLoupe(*controls_, workflowState_, this);
+    spareTime_ = new SpareTime(this);
     connectAdditions();
 }
 
@@ -91,6 +92,8 @@ void MainWindow::connectEvents() {
 void MainWindow::startRun() {
     pickMarkers_->clear();
     mapLoupe_->reset();
+    // The run yields to the event loop once per column: nothing else may run then.
+    spareTime_->clear();
     run_->run();
     if (controls_->isShown(Ctl::frame1))
         resultViewing_->revealed();
@@ -101,7 +104,11 @@ void MainWindow::connectAdditions() {
     PickMarkers* m = pickMarkers_.get();
     ResultViewing* r = resultViewing_;
     MapLoupe* l = mapLoupe_;
-    connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m] { m->follow(); });
+    connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m, this] {
+        m->follow();
+        if (workflowState_.refStep == Step::Picked)
+            prepareAhead();
+    });
     connect(c.picture(Ctl::Picture2), &PictureBox::pressed, this, [m] {
         m->follow();
         m->tellZoneOrder();
@@ -120,6 +127,15 @@ void MainWindow::connectAdditions() {
         r->reset();
         l->reset();
     });
+}
+
+void MainWindow::prepareAhead() {
+    // Blank canvases get their pixels only when first drawn on: on a fresh program the memory
+    // of the two that the run draws on is new to the process, and its first touch costs more
+    // than the run. The rows are filled in steps of about a third of a megabyte.
+    constexpr int kRowsPerStep = 64;
+    for (Ctl canvas : {Ctl::Picture3, Ctl::Picture4})
+        spareTime_->add([&s = controls_->surface(canvas)] { return s.prepare(kRowsPerStep); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "viewer/viewer.h"
 #include "window/controls.h"
 #include "window/keyboard_access.h"
+#include "window/spare_time.h"
 #include "workflow/pick_markers.h"
 #include "workflow/workflow.h"
 
@@ -28,6 +29,7 @@ public:
     const KeyboardAccess& keyboardAccess() const { return *keyboard_; }
     ResultViewing& resultViewing() { return *resultViewing_; }
     PickMarkers& pickMarkers() { return *pickMarkers_; }
+    SpareTime& spareTime() { return *spareTime_; }
     MapLoupe& mapLoupe() { return *mapLoupe_; }
 
 protected:
@@ -40,6 +42,8 @@ private:
     // What goes beyond the steps: rings at the picks, guidance and the result's tools. Each
     // runs after the handler of the same event.
     void connectAdditions();
+    // Gets ahead, while the user picks, of what the run would otherwise wait for.
+    void prepareAhead();
 
     std::unique_ptr<Controls> controls_;
     WorkflowState workflowState_;
@@ -52,4 +56,5 @@ private:
     std::unique_ptr<PickMarkers> pickMarkers_;
     ResultViewing* resultViewing_ = nullptr; // owned by the window
     MapLoupe* mapLoupe_ = nullptr;           // owned by the window
+    SpareTime* spareTime_ = nullptr;         // owned by the window
 };

@@ -3,6 +3,7 @@
 
 #include "viewer/loupe.h"
 #include "window/keyboard_access.h"
+#include "window/notice_line.h"
 
 #include <QWheelEvent>
 
@@ -151,6 +152,8 @@ TEST(MapLoupe, ReturnsToX1AtTheNextMapAndAtClear) {
     const QImage unmarked = d.surface(Ctl::Picture1).image();
     wheel(d, {300, 300}, 2);
     ASSERT_EQ(loupe.zoom(), 4);
+    EXPECT_EQ(d.controls().notice().text(),
+              QStringLiteral("Loupe ×4 — le bouton du milieu, glissé, déplace la vue"));
     d.clickViewport({300, 300}, Qt::MiddleButton);
     EXPECT_EQ(d.surface(Ctl::Picture1).image(), unmarked) << "the middle button pans";
     d.click(Ctl::clear);

@@ -200,6 +200,8 @@ TEST_F(ResultViewingTest, PanStepIsTheSameShareAtEveryZoom) {
         {16, "track right", bar(h, A::SliderPageStepAdd), {723 - 36, 0}},
         {16, "track above", bar(v, A::SliderPageStepSub), {0, 34 - 685}},
     };
+    const auto firstShown = [this] { return result().canvasPixelAt({0, 0}); };
+    const auto lastShown = [this] { return result().canvasPixelAt({722, 684}); };
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "x" << s.zoom << " " << s.what);
         if (result().zoom() != s.zoom)
@@ -219,6 +221,18 @@ TEST_F(ResultViewingTest, PanStepIsTheSameShareAtEveryZoom) {
         }
         EXPECT_EQ(d.scrollState().prevHValue, h->value());
         EXPECT_EQ(d.scrollState().prevVValue, v->value());
+    }
+    // The ends reach the canvas pixels the ends reach at x1, magnified or not.
+    for (int zoom : {16, 1}) {
+        SCOPED_TRACE(testing::Message() << "ends at x" << zoom);
+        if (result().zoom() != zoom)
+            wheel({364, 345}, -4);
+        h->triggerAction(A::SliderToMinimum);
+        v->triggerAction(A::SliderToMinimum);
+        EXPECT_EQ(firstShown(), QPoint(0, 0));
+        h->triggerAction(A::SliderToMaximum);
+        v->triggerAction(A::SliderToMaximum);
+        EXPECT_EQ(lastShown(), QPoint(727 + 722, 689 + 684));
     }
 }
 

@@ -191,8 +191,14 @@ void ResultViewing::barAction(Qt::Orientation direction, int action) {
     case QAbstractSlider::SliderPageStepSub:
         by = arrow - view;
         break;
+    case QAbstractSlider::SliderToMinimum: // the canvases' first pixel, not only the bar's
+        by = -(1 << 20);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        by = 1 << 20;
+        break;
     default:
-        return; // the thumb, the ends: the bar's own value
+        return; // the thumb: the bar's own value
     }
     // The bar applies its position after this signal: put it back, then pan.
     bar->setSliderPosition(bar->value());

@@ -1,61 +1,14 @@
 // The figures for the shipped pictures, checked against their generator.
 
+#include "generator_data.h"
 #include "registration/result_figures.h"
 
-#include <QFile>
-#include <QRegularExpression>
-#include <QString>
-#include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <map>
 #include <numbers>
 
-namespace {
-
-QString readText(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
-
-// A number the generator assigns, alone ("NAME = 1.0") or in a tuple ("A, B = 1.0, 2.0").
-double generatorValue(const QString& script, const char* name) {
-    const QRegularExpression assignment(QStringLiteral("^([A-Z0-9_, ]+) = ([-0-9., ]+)$"),
-                                        QRegularExpression::MultilineOption);
-    for (auto it = assignment.globalMatch(script); it.hasNext();) {
-        const auto match = it.next();
-        const QStringList names = match.captured(1).split(QLatin1Char(','));
-        const QStringList values = match.captured(2).split(QLatin1Char(','));
-        for (qsizetype i = 0; i < names.size() && i < values.size(); ++i)
-            if (names[i].trimmed() == QLatin1String(name))
-                return values[i].trimmed().toDouble();
-    }
-    ADD_FAILURE() << name << " not found";
-    return 0.0;
-}
-
-struct Town {
-    double refX, refY, zoneX, zoneY;
-};
-
-std::map<QString, Town> towns() {
-    std::map<QString, Town> out;
-    const QStringList lines =
-        readText(QStringLiteral(NORVANE_ASSETS_DIR "/towns.tsv")).split(QLatin1Char('\n'));
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() == 5)
-            out[cells[0]] = {cells[1].toDouble(), cells[2].toDouble(), cells[3].toDouble(),
-                             cells[4].toDouble()};
-    }
-    return out;
-}
-
-} // namespace
-
 TEST(ReferenceScale, MetresPerPixelFollowTheGenerator) {
-    const QString script = readText(QStringLiteral(NORVANE_TOOLS_DIR "/assets/make_assets.py"));
+    const QString script = generatorScript();
     const double kilometres = generatorValue(script, "REF_X1") - generatorValue(script, "REF_X0");
     EXPECT_DOUBLE_EQ(reg::kReferenceMetresPerPixel,
                      kilometres * 1000.0 / generatorValue(script, "MAP_W"));

@@ -315,9 +315,12 @@ TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(1454, 1378));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), d.surface(Ctl::Picture7).image());
-    EXPECT_EQ(notice(),
-              QStringLiteral("Image enregistrée : correspondance.png (1454 × 1378 pixels)."));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"correspondance.png"});
+    EXPECT_EQ(notice(), QStringLiteral("Image enregistrée : correspondance.png (1454 × 1378 "
+                                       "pixels), placée en Lambert-93 par ses fichiers .pgw, "
+                                       ".png.aux.xml et .prj."));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"correspondance.pgw", "correspondance.png", "correspondance.png.aux.xml",
+                           "correspondance.prj"}));
 }
 
 // Places where no file can be written, even by root: the failure is said and nothing is left.

@@ -166,8 +166,9 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         if (c.answer) {
             EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), shownCanvas(d));
-            EXPECT_EQ(notice(d).toStdString(),
-                      "Image enregistrée : lien.png (1454 × 1378 pixels).");
+            EXPECT_TRUE(notice(d).startsWith(
+                QStringLiteral("Image enregistrée : lien.png (1454 × 1378 pixels), placée")))
+                << notice(d).toStdString();
         } else {
             EXPECT_TRUE(dialogStayed);
             EXPECT_EQ(contents(target), c.targetThere ? "avant" : "(absent)");

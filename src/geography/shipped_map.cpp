@@ -96,6 +96,8 @@ ShippedMap::ShippedMap(QImage picture)
 bool ShippedMap::shows(const QImage& picture) const {
     if (picture.isNull() || picture_.isNull() || picture.size() != picture_.size())
         return false;
+    if (picture.cacheKey() == picture_.cacheKey())
+        return true;
     if (picture.cacheKey() != lastAsked_) {
         lastAsked_ = picture.cacheKey();
         lastAnswer_ = picture.convertToFormat(QImage::Format_RGB32) == picture_;

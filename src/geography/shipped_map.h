@@ -47,10 +47,14 @@ public:
     // `picture` is the shipped map's picture, what shows() compares with.
     explicit ShippedMap(QImage picture);
 
+    // The map's picture (Format_RGB32). A box that shows this very image (sharing its pixels)
+    // is told for the shipped map at once, without comparing.
+    const QImage& picture() const { return picture_; }
+
     // Whether `picture` is the shipped map: the same size and the same pixels (a picture of
-    // the same size that differs in one pixel is not). The answer for the last picture asked
-    // about is kept until another one is asked about (a comparison takes a few milliseconds).
-    // From the window's thread only.
+    // the same size that differs in one pixel is not). Another image than picture() is
+    // compared pixel by pixel, which takes a few milliseconds: the answer for the last one
+    // asked about is kept until another is asked about. From the window's thread only.
     bool shows(const QImage& picture) const;
 
     LonLat pixelToLonLat(QPointF pixel) const;

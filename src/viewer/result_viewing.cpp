@@ -1,6 +1,8 @@
 #include "viewer/result_viewing.h"
 
 #include "files/whole_files.h"
+#include "geography/georeferencing.h"
+#include "geography/shipped_map.h"
 #include "registration/canvas_geometry.h"
 #include "registration/computation_run.h"
 #include "registration/result_figures.h"
@@ -29,6 +31,22 @@ const QString kGestures =
 const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer");
 const QString kSaveFailed =
     QStringLiteral("L'image n'a pas pu être enregistrée : %1. Choisissez un autre dossier.");
+const QString kExportFailed =
+    QStringLiteral("La zone n'a pas pu être exportée : %1. Choisissez un autre dossier.");
+const QString kNoProjection = QStringLiteral(
+    "Exportation impossible : la projection de votre carte de référence n'est pas connue "
+    "(seule celle de la carte fournie l'est).");
+
+// A picture as PNG bytes; empty when memory runs out.
+QByteArray pngBytes(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+const files::WriteOutcome kNoMemory{false, QStringLiteral("la mémoire manque pour la préparer")};
 } // namespace
 
 ResultViewing::ResultViewing(Controls& controls, const RegistrationState& registration,
@@ -79,16 +97,25 @@ void ResultViewing::revealed() {
     tellState();
 }
 
-// A loaded picture is compared with a fresh decode of the shipped map, which takes a few
-// milliseconds, too long to repeat at every reveal: the answer is kept until the box holds
-// another picture.
-bool ResultViewing::shippedReference() {
-    const QImage& picture = controls_.surface(Ctl::Picture1).picture();
-    if (picture.cacheKey() != checkedPicture_) {
-        checkedPicture_ = picture.cacheKey();
-        shipped_ = isShippedPicture(picture, Asset::ReferenceMap);
-    }
-    return shipped_;
+bool ResultViewing::shippedReference() const {
+    return geo::ShippedMap::instance().shows(controls_.surface(Ctl::Picture1).picture());
+}
+
+std::optional<Ctl> ResultViewing::shownCanvas() const {
+    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
+        if (controls_.isShown(c))
+            return c;
+    return std::nullopt;
+}
+
+// The zone lies on its canvas with its pivot on the canvas point (727, 689); the rotation
+// raster draws each map pixel as a 2 x 2 dot up and left of the point it computes, so the
+// turned map lies half a pixel up and left of that. The composite keeps the zone's frame.
+QTransform ResultViewing::canvasToMap(Ctl canvas) const {
+    const reg::PickedPoints& p = registration_.picked;
+    const double shift = canvas == Ctl::Picture10 ? 0.5 : 0.0;
+    return geo::canvasToMap(QPointF(reg::kMapWidth - shift, reg::kMapHeight - shift),
+                            QPointF(p.refX1, p.refY1), registration_.geometry.rotation);
 }
 
 void ResultViewing::reset() {
@@ -253,37 +280,91 @@ void ResultViewing::saveView() {
 }
 
 bool ResultViewing::saveCanvas(const QString& fileName) {
-    const Surface* canvas = nullptr;
-    for (Ctl c : {Ctl::Picture3, Ctl::Picture7, Ctl::Picture10})
-        if (controls_.isShown(c))
-            canvas = &controls_.surface(c);
-    if (!canvas)
+    const std::optional<Ctl> shown = shownCanvas();
+    if (!shown)
         return false;
-    QByteArray png;
-    QBuffer buffer(&png);
-    files::WriteOutcome outcome{false, QStringLiteral("la mémoire manque pour la préparer")};
-    if (buffer.open(QIODevice::WriteOnly) && canvas->image().save(&buffer, "PNG"))
-        outcome = files::writeWholeFiles({{fileName, png}});
+    const Surface& canvas = controls_.surface(*shown);
+    const bool placed = shippedReference();
+    const QByteArray png = pngBytes(canvas.image());
+    files::WriteOutcome outcome = kNoMemory;
+    if (!png.isEmpty()) {
+        QList<files::WholeFile> written{{fileName, png}};
+        if (placed)
+            written += geo::placementFiles(fileName, geo::pictureToLambert93(canvasToMap(*shown)));
+        outcome = files::writeWholeFiles(written);
+    }
     if (!outcome.written) {
         controls_.notice().say(kSaveFailed.arg(outcome.reason));
         return false;
     }
-    controls_.notice().sayBriefly(QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels).")
-                                      .arg(QFileInfo(fileName).fileName())
-                                      .arg(canvas->width())
-                                      .arg(canvas->height()));
+    QString said = QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels)")
+                       .arg(QFileInfo(fileName).fileName())
+                       .arg(canvas.width())
+                       .arg(canvas.height());
+    said += placed ? QStringLiteral(", placée en Lambert-93 par ses fichiers .pgw, .png.aux.xml "
+                                    "et .prj.")
+                   : QStringLiteral(".");
+    controls_.notice().sayBriefly(said);
     return true;
 }
 
-bool ResultViewing::handleKey(int key, bool copy, bool save) {
-    if (copy) {
+void ResultViewing::exportView() {
+    if (!shippedReference()) {
+        controls_.notice().say(kNoProjection);
+        return;
+    }
+    const QString fileName = askSaveName(window_, QStringLiteral("Exporter la zone géoréférencée"),
+                                         QStringLiteral("Images PNG (*.png)"),
+                                         QStringLiteral("png"), QStringLiteral("zone.png"));
+    if (!fileName.isEmpty())
+        exportZone(fileName);
+}
+
+bool ResultViewing::exportZone(const QString& fileName) {
+    if (!shippedReference()) {
+        controls_.notice().say(kNoProjection);
+        return false;
+    }
+    const reg::PickedPoints& p = registration_.picked;
+    const QPointF zonePivot(p.zoneX1, p.zoneY1), refPivot(p.refX1, p.refY1);
+    const QTransform zoneToMap = geo::zoneToMap(
+        zonePivot, refPivot, registration_.geometry.zoneScale, registration_.geometry.rotation);
+    const QByteArray png = pngBytes(controls_.surface(Ctl::Picture2).picture());
+    files::WriteOutcome outcome = kNoMemory;
+    if (!png.isEmpty()) {
+        QList<files::WholeFile> written{{fileName, png}};
+        written += geo::placementFiles(fileName, geo::pictureToLambert93(zoneToMap));
+        written.append(
+            {geo::besidePicture(fileName, QStringLiteral(".points")),
+             geo::georeferencerPoints({{zonePivot, refPivot},
+                                       {QPointF(p.zoneX2, p.zoneY2), QPointF(p.refX2, p.refY2)}})});
+        outcome = files::writeWholeFiles(written);
+    }
+    if (!outcome.written) {
+        controls_.notice().say(kExportFailed.arg(outcome.reason));
+        return false;
+    }
+    controls_.notice().sayBriefly(
+        QStringLiteral("Zone exportée en Lambert-93 : %1 et ses fichiers .pgw, .png.aux.xml, "
+                       ".prj et .points.")
+            .arg(QFileInfo(fileName).fileName()));
+    return true;
+}
+
+bool ResultViewing::handleKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
         copyView();
         return true;
     }
-    if (save) {
+    if (event->matches(QKeySequence::Save)) {
         saveView();
         return true;
     }
+    if (event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_E)) {
+        exportView();
+        return true;
+    }
+    const int key = event->key();
     QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
     switch (key) {
@@ -362,8 +443,7 @@ bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
                            key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
         if (arrow && viewKeys_ && isViewOption(widget))
             return false;
-        return handleKey(key->key(), key->matches(QKeySequence::Copy),
-                         key->matches(QKeySequence::Save));
+        return handleKey(key);
     }
     QWidget* viewport = controls_.widget(Ctl::Picture9);
     if (widget != viewport && !viewport->isAncestorOf(widget))

@@ -1,8 +1,9 @@
 #pragma once
 // What the user can do with a shown result beyond the three views and the scroll bars: read
 // the registration's figures on the notice line, magnify the views (wheel, + and -), pan with
-// the arrow keys or by dragging the view, copy the view on screen (Ctrl+C) and save the current
-// canvas (Ctrl+S). It draws only on its loupe over the viewport, never on a canvas.
+// the arrow keys or by dragging the view, copy the view on screen (Ctrl+C), save the current
+// canvas (Ctrl+S) and, with the shipped reference map, export the zone with its place in
+// Lambert-93 (Ctrl+E). It draws only on its loupe over the viewport, never on a canvas.
 //
 // Panning moves what is seen by the same share at every zoom: an arrow (key or scroll-bar
 // arrow) by the bar's small step in screen pixels, as at x1, a track click by about a view
@@ -13,13 +14,16 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTransform>
 #include <functional>
 #include <optional>
 
 class Controls;
 class Loupe;
+class QKeyEvent;
 class QWidget;
 struct RegistrationState;
+enum class Ctl;
 
 class ResultViewing : public QObject {
 public:
@@ -45,9 +49,23 @@ public:
 
     void copyView();
     void saveView(); // asks for a file name, then saveCanvas
-    // Writes the shown canvas, whole and at x1, as a PNG file; a file is either complete or
-    // not there at all. Says the outcome on the notice line.
+    // Writes the shown canvas, whole and at x1, as a PNG file; with the shipped reference map,
+    // its world file, GDAL side file and .prj beside it (see geo::placementFiles). All files
+    // are written or none. Says the outcome on the notice line.
     bool saveCanvas(const QString& fileName);
+
+    void exportView(); // asks for a file name, then exportZone; refuses without the shipped map
+    // Writes the zone's own picture as a PNG file, its world file, GDAL side file and .prj in
+    // Lambert-93, and the two point pairs for QGIS's georeferencer (NAME.points): all or none.
+    // Says the outcome on the notice line. False, writing nothing, without the shipped map.
+    bool exportZone(const QString& fileName);
+
+    // Whether the reference map is the shipped one, whose place on Earth is known.
+    bool shippedReference() const;
+    // Reference map pixels of the pixels of a result canvas, as the run laid them out.
+    QTransform canvasToMap(Ctl canvas) const;
+    // The canvas shown, or none before a result.
+    std::optional<Ctl> shownCanvas() const;
 
     // The figures line, for example "Zone réduite à 1/24 (± 3 %), tournée de 28° (± 2°) à
     // gauche, 1 pixel ≈ 71 m (± 3 m) — molette : loupe, Ctrl+C : copier, Ctrl+S :
@@ -65,7 +83,7 @@ protected:
 
 private:
     bool viewing() const;
-    bool handleKey(int key, bool copy, bool save);
+    bool handleKey(QKeyEvent* key);
     // A drag on the canvases at x1 pans them as the loupe's drag does when magnified.
     bool dragCanvas(QObject* watched, QEvent* event);
     // A scroll-bar arrow or track click while magnified: the loupe's own pan instead.
@@ -73,7 +91,6 @@ private:
     // Where + and - zoom about: the pointer over the view, or else the pivots' place.
     QPoint keyAnchor() const;
     void tellState();
-    bool shippedReference();
     bool isViewOption(const QObject* object) const;
     // Follows what the user did last: whether it was a key, and whether the arrows choose views.
     void noteInput(QObject* watched, QEvent* event);
@@ -87,8 +104,6 @@ private:
     reg::PickedPoints picked_;
     reg::Geometry geometry_;
     bool groundSize_ = false;
-    std::optional<qint64> checkedPicture_; // the reference picture shippedReference() last saw
-    bool shipped_ = false;
     int wheelAngle_ = 0;             // eighths of a degree not yet turned into a zoom step
     std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
     bool lastInputKey_ = false;

@@ -1,12 +1,12 @@
 #include "window/controls.h"
 
+#include "geography/shipped_map.h"
 #include "surface/picture_box.h"
 #include "window/colour_button.h"
 #include "window/frame_box.h"
 #include "window/notice_line.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -33,19 +33,12 @@ QString assetPath(Asset asset) {
     return {};
 }
 
-// The images decoded from the shipped pictures so far, by their cache key: an image keeps its
-// key until it is written to, so a key found here names the shipped pixels themselves.
-QHash<qint64, Asset>& decodedAssets() {
-    static QHash<qint64, Asset> decoded;
-    return decoded;
-}
-
+// The shipped reference map is decoded once, by the geography that recognises it: the box
+// shares its pixels, so that telling the box's picture for the shipped map compares nothing.
 QImage assetImage(Asset asset) {
-    if (asset == Asset::None)
-        return {};
-    QImage image(assetPath(asset));
-    decodedAssets().insert(image.cacheKey(), asset);
-    return image;
+    if (asset == Asset::ReferenceMap)
+        return geo::ShippedMap::instance().picture();
+    return asset == Asset::None ? QImage() : QImage(assetPath(asset));
 }
 
 // Line breaks are stored as "\r\n"; the label lays out "\n".
@@ -195,17 +188,6 @@ QWidget* create(const ControlSpec& row, QWidget* parent) {
 }
 
 } // namespace
-
-bool isShippedPicture(const QImage& picture, Asset asset) {
-    if (picture.isNull() || asset == Asset::None)
-        return false;
-    if (const auto it = decodedAssets().constFind(picture.cacheKey()); it != decodedAssets().cend())
-        return it.value() == asset;
-    // Another image, a loaded file for instance, may still hold the same pixels.
-    const QImage shipped(assetPath(asset));
-    return picture.convertToFormat(QImage::Format_RGB32) ==
-           shipped.convertToFormat(QImage::Format_RGB32);
-}
 
 Controls::Controls(QWidget* window) {
     // Siblings created later stand in front, so each container is filled from the back.

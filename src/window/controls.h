@@ -10,7 +10,6 @@
 #include <vector>
 
 class QAbstractButton;
-class QImage;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
@@ -19,10 +18,6 @@ class QWidget;
 class PictureBox;
 class Surface;
 class NoticeLine;
-
-// Whether `picture` holds exactly the pixels of the shipped picture `asset`. The image a box
-// decoded from the asset answers at once; any other is compared with a fresh decode.
-bool isShippedPicture(const QImage& picture, Asset asset);
 
 class Controls {
 public:

@@ -7,7 +7,9 @@
 # - its first attempt: from the second zone press to the result on the screen, then the first
 #   click on "50" to the composite on the screen, on "100" to the turned map, and the first
 #   wheel step to the loupe;
-# - the same for FEEL_LATER later attempts in the same program.
+# - the same for FEEL_LATER later attempts in the same program;
+# - pointer motions over the reference map (before the first attempt) and over the result (after
+#   it): from each motion to the new reading on the notice line on the screen.
 # Medians are taken over the rounds; the load average is printed before and after.
 # Usage: feel.sh BUILD_DIR (with norvane-zone, bench/xprobe and bench/empty-window built there).
 # FEEL_ROUNDS sets the number of rounds (10), FEEL_LATER the later attempts of each (2).
@@ -51,6 +53,7 @@ zonePress=(350 180)       # the second zone point
 fifty=(880 248)           # the "50" option
 hundred=(936 248)         # the "100" option
 centre=(372 354)          # the middle of the viewport, where the wheel turns
+line=(8 718 727 22)       # the notice line: x, y, width, height
 CLICK_PAUSE=0.3
 window_origin() {
     id=$(timeout 20 xdotool search --sync --onlyvisible --name "$title" | head -n 1)
@@ -120,6 +123,17 @@ sleep 1
 read -r -a magnified <<<"$(changed_point)"
 finish
 
+# Timed pointer motions between two points of the viewport, to and fro: appends to the list
+# named by the first argument.
+motions() {
+    local list=$1 ms i points=(110 110 610 510 200 600 650 150 360 340 120 450 500 80)
+    for ((i = 0; i + 3 < ${#points[@]}; i += 2)); do
+        ms=$("$probe" move "$title" "${points[@]:i:4}" "${line[@]}") ||
+            { echo "no new reading on the screen" >&2; exit 1; }
+        eval "${list}+=($ms)"
+    done
+}
+
 # One timed attempt from the picks on: appends to the lists named by the prefix.
 attempt() {
     local prefix=$1 ms
@@ -143,7 +157,7 @@ attempt() {
 
 echo "load average before: $(load)"
 app_times=() empty_times=() ratios=() idle=() peak=()
-first_run=() first_fifty=() first_hundred=() first_loupe=()
+first_run=() first_fifty=() first_hundred=() first_loupe=() over_map=() over_result=()
 later_run=() later_fifty=() later_hundred=() later_loupe=()
 for i in $(seq "$rounds"); do
     for who in $([ $((i % 2)) = 1 ] && echo "app empty" || echo "empty app"); do
@@ -162,8 +176,10 @@ for i in $(seq "$rounds"); do
     app_times+=("$app") empty_times+=("$blank")
     ratios+=("$(awk -v a="$app" -v b="$blank" 'BEGIN {printf "%.3f", a / b}')")
     pid=$app_pid watcher=$app_watcher
+    motions over_map
     reach_last_pick first
     attempt first
+    motions over_result
     peak+=("$(memory "$pid" VmHWM)")
     for _ in $(seq "$later"); do
         click "${newtest[@]}"
@@ -193,4 +209,7 @@ for what in run fifty hundred loupe; do
     echo "  first attempts of $rounds fresh programs: $(list "first_$what") (median $(med "first_$what"))"
     echo "  later attempts: $(list "later_$what") (median $(med "later_$what"))"
 done
+echo "pointer motion to the new reading on the screen, ms:"
+echo "  over the reference map: $(list over_map) (median $(med over_map))"
+echo "  over the result: $(list over_result) (median $(med over_result))"
 echo "load average after: $(load)"

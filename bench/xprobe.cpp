@@ -13,6 +13,10 @@
 //       milliseconds from the release until the colour shows.
 //   xprobe wheel TITLE PX PY WX WY RRGGBB
 //       turns the wheel one step away from the user there, timed from the step as for click.
+//   xprobe move TITLE FX FY PX PY RX RY RW RH
+//       moves the pointer over window pixel (FX, FY) and lets the program answer, then moves it
+//       to (PX, PY) and prints the milliseconds until the window's rectangle (RX, RY, RW x RH)
+//       shows anything else than it showed before the second move.
 //   xprobe colour TITLE X Y
 //       prints the colour of window pixel (X, Y) as RRGGBB, once the window is there.
 // Exits with 1 and prints nothing when the colour does not come within 20 seconds.
@@ -76,6 +80,27 @@ unsigned long screenColour(Display* display, Window window, int x, int y) {
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
     XDestroyImage(image);
     return pixel;
+}
+
+// The bytes of a window rectangle on the screen; empty when it cannot be read.
+std::string screenBytes(Display* display, Window window, int x, int y, int w, int h) {
+    Window child;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), rx, ry, unsigned(w), unsigned(h),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::string bytes(image->data, std::size_t(image->bytes_per_line) * std::size_t(h));
+    XDestroyImage(image);
+    return bytes;
+}
+
+void movePointer(Display* display, Window window, int x, int y) {
+    Window child;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
 }
 
 constexpr double kTimeoutMs = 20000;
@@ -157,6 +182,31 @@ int input(Display* display, char** argv, Gesture gesture) {
     return 0;
 }
 
+int motion(Display* display, char** argv) {
+    const Window window = findWindow(display, argv[0]);
+    if (!window)
+        return 1;
+    int v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = std::atoi(argv[i + 1]);
+    movePointer(display, window, v[0], v[1]);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // answered and painted
+    const std::string before = screenBytes(display, window, v[4], v[5], v[6], v[7]);
+    if (before.empty())
+        return 1;
+    movePointer(display, window, v[2], v[3]);
+    const auto t0 = Clock::now();
+    XFlush(display);
+    while (screenBytes(display, window, v[4], v[5], v[6], v[7]) == before) {
+        if (msSince(t0) > kTimeoutMs)
+            return 1;
+        std::this_thread::sleep_for(kPoll);
+    }
+    std::printf("%.2f\n", msSince(t0));
+    return 0;
+}
+
 int colour(Display* display, char** argv) {
     const auto t0 = Clock::now();
     Window window = 0;
@@ -175,10 +225,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool gesture = mode == "press" || mode == "click" || mode == "wheel";
     if (!((mode == "start" && argc >= 7) || (gesture && argc == 8) ||
-          (mode == "colour" && argc == 5))) {
+          (mode == "move" && argc == 11) || (mode == "colour" && argc == 5))) {
         std::fputs("usage: xprobe start TITLE X Y RRGGBB COMMAND... | "
                    "xprobe press|click|wheel TITLE PX PY WX WY RRGGBB | "
-                   "xprobe colour TITLE X Y\n",
+                   "xprobe move TITLE FX FY PX PY RX RY RW RH | xprobe colour TITLE X Y\n",
                    stderr);
         return 2;
     }
@@ -189,8 +239,9 @@ int main(int argc, char** argv) {
     }
     const int result = mode == "start"    ? start(display, argv + 2)
                        : mode == "colour" ? colour(display, argv + 2)
+                       : mode == "move"   ? motion(display, argv + 2)
                                           : input(display, argv + 2,
-                                                  mode == "press"   ? Gesture::Press
+                                                mode == "press"   ? Gesture::Press
                                                   : mode == "click" ? Gesture::Click
                                                                     : Gesture::Wheel);
     XCloseDisplay(display);

@@ -97,9 +97,12 @@ MapPointer::MapPointer(PictureBox* box)
 void MapPointer::refresh(bool keyboardInUse) {
     keyboardInUse_ = keyboardInUse;
     const bool shown = keyboardInUse && box_->hasFocus();
+    const bool wasShown = !cross_->isHidden();
     if (shown)
         cross_->pointAt(at_);
     cross_->setVisible(shown);
+    if (listener_ && wasShown && !shown)
+        listener_(std::nullopt);
 }
 
 bool MapPointer::eventFilter(QObject* watched, QEvent* event) {
@@ -142,6 +145,8 @@ void MapPointer::move(int dx, int dy) {
     at_.setX(std::clamp(at_.x() + dx, area.left(), area.right()));
     at_.setY(std::clamp(at_.y() + dy, area.top(), area.bottom()));
     refresh(keyboardInUse_);
+    if (listener_ && !cross_->isHidden())
+        listener_(at_);
 }
 
 void MapPointer::press() {
@@ -221,6 +226,10 @@ void KeyboardAccess::followChosenView() {
 }
 
 const MapPointer& KeyboardAccess::pointer(Ctl map) const {
+    return *pointers_[map == Ctl::Picture1 ? 0 : 1];
+}
+
+MapPointer& KeyboardAccess::pointer(Ctl map) {
     return *pointers_[map == Ctl::Picture1 ? 0 : 1];
 }
 

@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <optional>
 
 class Controls;
 class PictureBox;
@@ -64,6 +66,11 @@ public:
     QPoint position() const { return at_; }
     // Shows the crosshair when the box has the focus and the keyboard is in use.
     void refresh(bool keyboardInUse);
+    // Told the pixel the crosshair points at whenever the keys move it, and nothing once it
+    // goes.
+    void setListener(std::function<void(std::optional<QPoint>)> listener) {
+        listener_ = std::move(listener);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +86,7 @@ private:
     Crosshair* cross_;
     QPoint at_;
     bool keyboardInUse_ = false;
+    std::function<void(std::optional<QPoint>)> listener_;
 };
 
 class KeyboardAccess : public QObject {
@@ -87,6 +95,7 @@ public:
 
     bool keyboardInUse() const { return keyboardInUse_; }
     const MapPointer& pointer(Ctl map) const;
+    MapPointer& pointer(Ctl map);
 
 protected:
     // Watches the whole application: a key pressed in the window turns the keyboard marks on,

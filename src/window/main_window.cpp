@@ -34,6 +34,8 @@ MainWindow::MainWindow() {
     resultViewing_ = new ResultViewing(*controls_, registrationState_, this);
     mapLoupe_ = new MapLoupe(*controls_, workflowState_, this);
     spareTime_ = new SpareTime(this);
+    // After the loupes: it reads the pointer over them too.
+    pointerReadout_ = new PointerReadout(*controls_, *resultViewing_, this);
     connectAdditions();
 }
 
@@ -104,10 +106,15 @@ void MainWindow::connectAdditions() {
     PickMarkers* m = pickMarkers_.get();
     ResultViewing* r = resultViewing_;
     MapLoupe* l = mapLoupe_;
-    connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m, this] {
+    PointerReadout* readout = pointerReadout_;
+    connect(c.picture(Ctl::Picture1), &PictureBox::pressed, this, [m, readout, this] {
         m->follow();
+        readout->clear();
         if (workflowState_.refStep == Step::Picked)
             prepareAhead();
+    });
+    keyboard_->pointer(Ctl::Picture1).setListener([readout](std::optional<QPoint> at) {
+        readout->crosshairAt(at);
     });
     connect(c.picture(Ctl::Picture2), &PictureBox::pressed, this, [m] {
         m->follow();

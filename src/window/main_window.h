@@ -4,6 +4,7 @@
 
 #include "registration/computation_run.h"
 #include "viewer/map_loupe.h"
+#include "viewer/pointer_readout.h"
 #include "viewer/result_viewing.h"
 #include "viewer/viewer.h"
 #include "window/controls.h"
@@ -54,7 +55,8 @@ private:
     std::unique_ptr<ComputationRun> run_;
     KeyboardAccess* keyboard_ = nullptr; // a child of the window
     std::unique_ptr<PickMarkers> pickMarkers_;
-    ResultViewing* resultViewing_ = nullptr; // owned by the window
-    MapLoupe* mapLoupe_ = nullptr;           // owned by the window
-    SpareTime* spareTime_ = nullptr;         // owned by the window
+    ResultViewing* resultViewing_ = nullptr;   // owned by the window
+    MapLoupe* mapLoupe_ = nullptr;             // owned by the window
+    SpareTime* spareTime_ = nullptr;           // owned by the window
+    PointerReadout* pointerReadout_ = nullptr; // owned by the window
 };

@@ -335,7 +335,7 @@ TEST(NewAttempt, LeavesNothingOfTheFirstResultInTheNext) {
 
 // While the user picks, the window readies the canvases in its spare time. A result reached
 // with nothing readied, with the work cut short by the last press, or with all of it done, is
-// the same, and the readying never outlasts the run's start.
+// the same, and no readying goes on while the run yields.
 TEST(ReadiedAhead, TheResultIsTheSameWhateverWasReadied) {
     enum class Pause { None, Short, UntilIdle };
     std::vector<QImage> first;
@@ -357,8 +357,10 @@ TEST(ReadiedAhead, TheResultIsTheSameWhateverWasReadied) {
         } else if (pause == Pause::UntilIdle) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return spare.idle(); }, 10000));
         }
+        bool idleInTheRun = false;
+        QTimer::singleShot(0, [&] { idleInTheRun = spare.idle(); }); // at the run's first yield
         d.clickViewport(kZoneSecond);
-        EXPECT_TRUE(spare.idle());
+        EXPECT_TRUE(idleInTheRun);
         QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
         std::vector<QImage> canvases;
         for (Ctl c : {Ctl::Picture3, Ctl::Picture10, Ctl::Picture7})
@@ -367,5 +369,40 @@ TEST(ReadiedAhead, TheResultIsTheSameWhateverWasReadied) {
             first = canvases;
         else
             EXPECT_TRUE(canvases == first);
+    }
+}
+
+// The "50" view's picture is computed ahead while the user looks at the first view. Whatever
+// was computed, and whatever changed since, the view shows the AND of the canvases as they are.
+TEST(CompositeAhead, TheFiftyViewIsTheAndOfTheCanvasesAsTheyAreThen) {
+    enum class Before { Nothing, Part, All, AllThenZoneDrawnOn, AllThenNextAttempt };
+    for (Before before : {Before::Nothing, Before::Part, Before::All, Before::AllThenZoneDrawnOn,
+                          Before::AllThenNextAttempt}) {
+        SCOPED_TRACE(int(before));
+        WindowDriver d;
+        d.reachResult();
+        SpareTime& spare = d.window->spareTime();
+        if (before == Before::Part) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(spare.idle());
+        } else if (before != Before::Nothing) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return spare.idle(); }, 10000));
+        }
+        if (before == Before::AllThenZoneDrawnOn)
+            d.surface(Ctl::Picture3).pset(800, 600, bgr(0, 255, 0));
+        if (before == Before::AllThenNextAttempt) {
+            d.click(Ctl::newtest);
+            registerPairs(d, {400, 300}, {380, 420}, {250, 260}, {330, 300}, false);
+        } else {
+            QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
+        }
+        ASSERT_TRUE(d.controls().isShown(Ctl::Picture7));
+        QImage expected = d.surface(Ctl::Picture10).image().copy();
+        const QImage& zone = d.surface(Ctl::Picture3).image();
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                expected.setPixel(x, y, expected.pixel(x, y) & zone.pixel(x, y));
+        EXPECT_TRUE(d.surface(Ctl::Picture7).image() == expected);
     }
 }

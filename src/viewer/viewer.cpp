@@ -5,6 +5,7 @@
 #include "window/controls.h"
 
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,10 +31,55 @@ void Viewer::zoneView() {
 void Viewer::compositeView() {
     showOnly(std::nullopt);
     Surface& composite = controls_.surface(Ctl::Picture7);
-    composite.paintPicture(controls_.surface(Ctl::Picture10).image(), 0.0f, 0.0f);
-    composite.paintPicture(controls_.surface(Ctl::Picture3).image(), 0.0f, 0.0f,
-                           Surface::RasterOp::And);
+    const QImage& turned = controls_.surface(Ctl::Picture10).image();
+    const QImage& zone = controls_.surface(Ctl::Picture3).image();
+    if (compositeReady(turned, zone) &&
+        ahead_.size() == QSize(composite.width(), composite.height())) {
+        composite.paintPicture(ahead_, 0.0f, 0.0f); // the same pixels, computed ahead
+    } else {
+        composite.paintPicture(turned, 0.0f, 0.0f);
+        composite.paintPicture(zone, 0.0f, 0.0f, Surface::RasterOp::And);
+    }
     controls_.show(Ctl::Picture7);
+}
+
+bool Viewer::compositeAhead(int rows) {
+    if (!controls_.isShown(Ctl::frame1))
+        return true; // no result shown: nothing to get ahead of
+    const QImage& turned = controls_.surface(Ctl::Picture10).image();
+    const QImage& zone = controls_.surface(Ctl::Picture3).image();
+    if (turned.size() != zone.size() || turned.format() != QImage::Format_RGB32 ||
+        zone.format() != QImage::Format_RGB32)
+        return true;
+    if (ahead_.size() != turned.size() || turned.cacheKey() != aheadTurned_ ||
+        zone.cacheKey() != aheadZone_) {
+        ahead_ = QImage(turned.size(), QImage::Format_RGB32);
+        aheadTurned_ = turned.cacheKey();
+        aheadZone_ = zone.cacheKey();
+        aheadRows_ = 0;
+        if (ahead_.isNull())
+            return true; // no memory to spare: the view computes it when asked
+    }
+    const int end = std::min(ahead_.height(), aheadRows_ + rows);
+    for (int y = aheadRows_; y < end; ++y) {
+        const auto* t = reinterpret_cast<const QRgb*>(turned.constScanLine(y));
+        const auto* z = reinterpret_cast<const QRgb*>(zone.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(ahead_.scanLine(y));
+        for (int x = 0; x < ahead_.width(); ++x)
+            out[x] = t[x] & z[x];
+    }
+    aheadRows_ = end;
+    return aheadRows_ == ahead_.height();
+}
+
+bool Viewer::compositeReady(const QImage& turned, const QImage& zone) const {
+    return !ahead_.isNull() && aheadRows_ == ahead_.height() && turned.cacheKey() == aheadTurned_ &&
+           zone.cacheKey() == aheadZone_;
+}
+
+void Viewer::forgetComposite() {
+    ahead_ = QImage();
+    aheadRows_ = 0;
 }
 
 void Viewer::referenceView() {

@@ -9,6 +9,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+namespace {
+// Work ahead goes by bands of canvas rows of about a third of a megabyte: well under a
+// millisecond each.
+constexpr int kRowsPerStep = 64;
+} // namespace
+
 MainWindow::MainWindow() {
     const WindowSpec& design = windowSpec();
     setWindowTitle(QString::fromUtf8(design.title));
@@ -97,8 +103,11 @@ void MainWindow::startRun() {
     // The run yields to the event loop once per column: nothing else may run then.
     spareTime_->clear();
     run_->run();
-    if (controls_->isShown(Ctl::frame1))
+    if (controls_->isShown(Ctl::frame1)) {
         resultViewing_->revealed();
+        // The "50" view's picture, while the user looks at the first view.
+        spareTime_->add([v = viewer_.get()] { return v->compositeAhead(kRowsPerStep); });
+    }
 }
 
 void MainWindow::connectAdditions() {
@@ -129,18 +138,19 @@ void MainWindow::connectAdditions() {
         m->clear();
         l->reset();
     });
-    connect(c.button(Ctl::newtest), &QAbstractButton::clicked, this, [m, r, l] {
+    connect(c.button(Ctl::newtest), &QAbstractButton::clicked, this, [this, m, r, l] {
         m->follow();
         r->reset();
         l->reset();
+        spareTime_->clear();
+        viewer_->forgetComposite();
     });
 }
 
 void MainWindow::prepareAhead() {
     // Blank canvases get their pixels only when first drawn on: on a fresh program the memory
     // of the two that the run draws on is new to the process, and its first touch costs more
-    // than the run. The rows are filled in steps of about a third of a megabyte.
-    constexpr int kRowsPerStep = 64;
+    // than the run.
     for (Ctl canvas : {Ctl::Picture3, Ctl::Picture4})
         spareTime_->add([&s = controls_->surface(canvas)] { return s.prepare(kRowsPerStep); });
 }

@@ -71,8 +71,8 @@ TEST(NoticeLine, ReadByAssistiveTechnologiesAsShown) {
         std::function<void()> act;
         QString words;
     } steps[] = {
-        {"a refusal", [&] { line.say(refusal); }, refusal},
         {"the pointer over a map", [&] { line.setPointerReading(reading); }, reading},
+        {"a refusal", [&] { line.say(refusal); }, refusal},
         {"the pointer leaves", [&] { line.setPointerReading({}); }, refusal},
         {"a passing message", [&] { line.sayBriefly(copied); }, copied},
         {"the user acts", [&] { line.clear(); }, QString()},
@@ -86,4 +86,38 @@ TEST(NoticeLine, ReadByAssistiveTechnologiesAsShown) {
         EXPECT_EQ(text->characterCount(), s.words.size());
         EXPECT_EQ(text->text(0, text->characterCount()), s.words);
     }
+}
+
+// What is said answers the user's last click or key, usually with the pointer on a map: it is
+// not hidden by the coordinates there. A standing message holds the line for a few seconds
+// however the pointer moves; a passing one until the pointer moves on.
+TEST(NoticeLine, WhatIsSaidGoesInFrontOfThePointersReading) {
+    WindowDriver d;
+    NoticeLine& line = d.controls().notice();
+    const QString refusal = QStringLiteral("Cette ville est déjà le point pivot.");
+    const QString copied = QStringLiteral("Vue copiée.");
+    const auto at = [](int i) { return QStringLiteral("45,%1° N  6,13° E").arg(i); };
+
+    line.setPointerReading(at(10));
+    line.say(refusal);
+    EXPECT_EQ(line.text(), refusal) << "said with the pointer resting on the map";
+    line.setPointerReading(at(11));
+    EXPECT_EQ(line.text(), refusal) << "the hand moved a little while the refusal is held";
+    QTest::qWait(NoticeLine::kHoldMs + 200);
+    EXPECT_EQ(line.text(), refusal) << "held, then the pointer has not moved since";
+    line.setPointerReading(at(12));
+    EXPECT_EQ(line.text(), at(12));
+
+    line.sayBriefly(copied);
+    EXPECT_EQ(line.text(), copied) << "a copy with the pointer resting on the view";
+    line.setPointerReading(at(12));
+    EXPECT_EQ(line.text(), copied) << "the same reading again is no move";
+    line.setPointerReading(at(13));
+    EXPECT_EQ(line.text(), at(13));
+    line.setPointerReading({});
+    EXPECT_EQ(line.text(), refusal) << "the standing message once the pointer leaves";
+
+    line.setPointerReading(at(14));
+    line.clear();
+    EXPECT_EQ(line.text(), at(14)) << "the user acted: nothing said is held any more";
 }

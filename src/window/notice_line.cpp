@@ -59,10 +59,13 @@ QAccessibleInterface* accessibleNotice(const QString&, QObject* object) {
 
 } // namespace
 
-NoticeLine::NoticeLine(Controls& controls) : controls_(controls), briefTimer_(new QTimer(this)) {
+NoticeLine::NoticeLine(Controls& controls)
+    : controls_(controls), briefTimer_(new QTimer(this)), holdTimer_(new QTimer(this)) {
     briefTimer_->setSingleShot(true);
     briefTimer_->setInterval(kBriefMs);
     connect(briefTimer_, &QTimer::timeout, this, [this] { endBrief(); });
+    holdTimer_->setSingleShot(true);
+    holdTimer_->setInterval(kHoldMs);
     // Before anything asks for the line's accessible interface, which Qt then keeps.
     static const bool installed = [] {
         QAccessible::installFactory(accessibleNotice);
@@ -77,6 +80,8 @@ void NoticeLine::say(const QString& text) {
     saidSinceAction_ = true;
     brief_.clear();
     briefTimer_->stop();
+    holdTimer_->start();
+    pointerStale_ = true;
     announce_ = true;
     publish();
 }
@@ -94,6 +99,8 @@ void NoticeLine::clear() {
     saidSinceAction_ = false;
     brief_.clear();
     briefTimer_->stop();
+    holdTimer_->stop();
+    pointerStale_ = false;
     announce_ = false;
     publish();
 }
@@ -101,14 +108,20 @@ void NoticeLine::clear() {
 void NoticeLine::sayBriefly(const QString& text) {
     brief_ = text;
     briefTimer_->start();
+    pointerStale_ = true;
     announce_ = true;
     publish();
 }
 
 void NoticeLine::setPointerReading(const QString& text) {
-    if (!text.isEmpty() && !brief_.isEmpty())
-        brief_.clear();
+    if (text == pointer_)
+        return;
     pointer_ = text;
+    if (!holdTimer_->isActive()) {
+        pointerStale_ = false;
+        if (!text.isEmpty())
+            brief_.clear();
+    }
     publish();
 }
 
@@ -118,10 +131,11 @@ void NoticeLine::endBrief() {
 }
 
 void NoticeLine::publish() {
-    const QString& now = !pointer_.isEmpty() ? pointer_ : !brief_.isEmpty() ? brief_ : standing_;
+    const bool reading = !pointer_.isEmpty() && !pointerStale_;
+    const QString& now = reading ? pointer_ : !brief_.isEmpty() ? brief_ : standing_;
     // A message is announced once, when it shows: the pointer's readings change too often to
     // be spoken, and a message that comes back after one is not new.
-    const bool announce = announce_ && pointer_.isEmpty() && !now.isEmpty();
+    const bool announce = announce_ && !reading && !now.isEmpty();
     if (announce)
         announce_ = false;
     if (now == shown_ && !announce)

@@ -10,6 +10,9 @@
 //   the pointer's reading  while the pointer is over a map or a view (setPointerReading);
 //   a passing message      for a few seconds, or until the pointer moves (sayBriefly);
 //   the standing message   until the user's next action (say, guide, clear).
+// What is said answers what the user just did, often with the pointer resting on a map: it
+// goes in front of the pointer's reading until the pointer moves on, and a standing message
+// (a refusal, the figures) stays in front for kHoldMs however the pointer moves.
 
 #include <QObject>
 #include <QString>
@@ -35,8 +38,10 @@ public:
     void sayBriefly(const QString& text);
     static constexpr int kBriefMs = 4000;
 
+    static constexpr int kHoldMs = 4000;
+
     // What the pointer is over (its coordinates), or an empty text when it left the boxes.
-    // Moving the pointer ends a passing message.
+    // A new reading ends a passing message, except while a standing message is held.
     void setPointerReading(const QString& text);
 
     // The words on the line now; empty when the line is hidden.
@@ -49,10 +54,12 @@ private:
 
     Controls& controls_;
     QTimer* briefTimer_;
+    QTimer* holdTimer_;
     QString standing_;
     QString brief_;
     QString pointer_;
     QString shown_;
     bool saidSinceAction_ = false;
-    bool announce_ = false; // a message was said that screen readers have not been told yet
+    bool pointerStale_ = false; // something was said since the reading last changed
+    bool announce_ = false;     // a message was said that screen readers have not been told yet
 };

@@ -88,36 +88,30 @@ TEST(NoticeLine, ReadByAssistiveTechnologiesAsShown) {
     }
 }
 
-// What is said answers the user's last click or key, usually with the pointer on a map: it is
-// not hidden by the coordinates there. A standing message holds the line for a few seconds
-// however the pointer moves; a passing one until the pointer moves on.
-TEST(NoticeLine, WhatIsSaidGoesInFrontOfThePointersReading) {
+// What is said answers the user's last click or key, often given with the pointer resting on a
+// map or a view: it shows in front of the coordinates there until the pointer moves.
+TEST(NoticeLine, WhatIsSaidGoesInFrontOfAPointerAtRest) {
     WindowDriver d;
     NoticeLine& line = d.controls().notice();
     const QString refusal = QStringLiteral("Cette ville est déjà le point pivot.");
     const QString copied = QStringLiteral("Vue copiée.");
     const auto at = [](int i) { return QStringLiteral("45,%1° N  6,13° E").arg(i); };
-
-    line.setPointerReading(at(10));
-    line.say(refusal);
-    EXPECT_EQ(line.text(), refusal) << "said with the pointer resting on the map";
-    line.setPointerReading(at(11));
-    EXPECT_EQ(line.text(), refusal) << "the hand moved a little while the refusal is held";
-    QTest::qWait(NoticeLine::kHoldMs + 200);
-    EXPECT_EQ(line.text(), refusal) << "held, then the pointer has not moved since";
-    line.setPointerReading(at(12));
-    EXPECT_EQ(line.text(), at(12));
-
-    line.sayBriefly(copied);
-    EXPECT_EQ(line.text(), copied) << "a copy with the pointer resting on the view";
-    line.setPointerReading(at(12));
-    EXPECT_EQ(line.text(), copied) << "the same reading again is no move";
-    line.setPointerReading(at(13));
-    EXPECT_EQ(line.text(), at(13));
-    line.setPointerReading({});
-    EXPECT_EQ(line.text(), refusal) << "the standing message once the pointer leaves";
-
-    line.setPointerReading(at(14));
-    line.clear();
-    EXPECT_EQ(line.text(), at(14)) << "the user acted: nothing said is held any more";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString words;
+    } steps[] = {
+        {"the pointer over a map", [&] { line.setPointerReading(at(10)); }, at(10)},
+        {"a refusal, the pointer at rest", [&] { line.say(refusal); }, refusal},
+        {"the pointer moves", [&] { line.setPointerReading(at(11)); }, at(11)},
+        {"a copy, the pointer at rest", [&] { line.sayBriefly(copied); }, copied},
+        {"the pointer moves again", [&] { line.setPointerReading(at(12)); }, at(12)},
+        {"the pointer leaves", [&] { line.setPointerReading({}); }, refusal},
+        {"back over the map", [&] { line.setPointerReading(at(13)); }, at(13)},
+        {"the user acts", [&] { line.clear(); }, at(13)},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(line.text(), s.words) << s.what;
+    }
 }

@@ -59,13 +59,10 @@ QAccessibleInterface* accessibleNotice(const QString&, QObject* object) {
 
 } // namespace
 
-NoticeLine::NoticeLine(Controls& controls)
-    : controls_(controls), briefTimer_(new QTimer(this)), holdTimer_(new QTimer(this)) {
+NoticeLine::NoticeLine(Controls& controls) : controls_(controls), briefTimer_(new QTimer(this)) {
     briefTimer_->setSingleShot(true);
     briefTimer_->setInterval(kBriefMs);
     connect(briefTimer_, &QTimer::timeout, this, [this] { endBrief(); });
-    holdTimer_->setSingleShot(true);
-    holdTimer_->setInterval(kHoldMs);
     // Before anything asks for the line's accessible interface, which Qt then keeps.
     static const bool installed = [] {
         QAccessible::installFactory(accessibleNotice);
@@ -80,7 +77,6 @@ void NoticeLine::say(const QString& text) {
     saidSinceAction_ = true;
     brief_.clear();
     briefTimer_->stop();
-    holdTimer_->start();
     pointerStale_ = true;
     announce_ = true;
     publish();
@@ -99,7 +95,6 @@ void NoticeLine::clear() {
     saidSinceAction_ = false;
     brief_.clear();
     briefTimer_->stop();
-    holdTimer_->stop();
     pointerStale_ = false;
     announce_ = false;
     publish();
@@ -114,14 +109,10 @@ void NoticeLine::sayBriefly(const QString& text) {
 }
 
 void NoticeLine::setPointerReading(const QString& text) {
-    if (text == pointer_)
-        return;
     pointer_ = text;
-    if (!holdTimer_->isActive()) {
-        pointerStale_ = false;
-        if (!text.isEmpty())
-            brief_.clear();
-    }
+    pointerStale_ = false;
+    if (!text.isEmpty())
+        brief_.clear();
     publish();
 }
 

@@ -11,8 +11,7 @@
 //   a passing message      for a few seconds, or until the pointer moves (sayBriefly);
 //   the standing message   until the user's next action (say, guide, clear).
 // What is said answers what the user just did, often with the pointer resting on a map: it
-// goes in front of the pointer's reading until the pointer moves on, and a standing message
-// (a refusal, the figures) stays in front for kHoldMs however the pointer moves.
+// goes in front of the pointer's reading until the pointer moves.
 
 #include <QObject>
 #include <QString>
@@ -38,10 +37,8 @@ public:
     void sayBriefly(const QString& text);
     static constexpr int kBriefMs = 4000;
 
-    static constexpr int kHoldMs = 4000;
-
     // What the pointer is over (its coordinates), or an empty text when it left the boxes.
-    // A new reading ends a passing message, except while a standing message is held.
+    // Moving the pointer ends a passing message.
     void setPointerReading(const QString& text);
 
     // The words on the line now; empty when the line is hidden.
@@ -54,12 +51,11 @@ private:
 
     Controls& controls_;
     QTimer* briefTimer_;
-    QTimer* holdTimer_;
     QString standing_;
     QString brief_;
     QString pointer_;
     QString shown_;
     bool saidSinceAction_ = false;
-    bool pointerStale_ = false; // something was said since the reading last changed
+    bool pointerStale_ = false; // something was said since the pointer last moved
     bool announce_ = false;     // a message was said that screen readers have not been told yet
 };

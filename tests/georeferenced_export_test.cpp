@@ -282,6 +282,13 @@ TEST(GeoreferencedExport, OwnReferenceMapHasNoKnownPlace) {
     EXPECT_FALSE(d.window->resultViewing().exportZone(dir.filePath(QStringLiteral("zone.png"))));
     EXPECT_EQ(filesIn(dir.path()), before);
 
+    // A view saved earlier under this name with the shipped map left its placement: saved again
+    // without one, the new picture must not take the old one's place in a GIS.
+    for (const char* side : {"vue.pgw", "vue.png.aux.xml", "vue.prj"}) {
+        QFile stale(dir.filePath(QString::fromUtf8(side)));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("1\n");
+    }
     ASSERT_TRUE(d.window->resultViewing().saveCanvas(dir.filePath(QStringLiteral("vue.png"))));
     EXPECT_EQ(filesIn(dir.path()), before + QStringList{"vue.png"});
     EXPECT_TRUE(notice(d).endsWith(QStringLiteral("pixels).")));

@@ -84,11 +84,16 @@ QString besidePicture(const QString& pngPath, const QString& suffix) {
     return stem + suffix;
 }
 
+QStringList placementFileNames(const QString& pngPath) {
+    return {besidePicture(pngPath, QStringLiteral(".pgw")), pngPath + QStringLiteral(".aux.xml"),
+            besidePicture(pngPath, QStringLiteral(".prj"))};
+}
+
 QList<files::WholeFile> placementFiles(const QString& pngPath,
                                        const QTransform& pictureToLambert93) {
-    return {{besidePicture(pngPath, QStringLiteral(".pgw")), worldFile(pictureToLambert93)},
-            {pngPath + QStringLiteral(".aux.xml"), gdalAuxXml()},
-            {besidePicture(pngPath, QStringLiteral(".prj")), esriPrj()}};
+    const QStringList names = placementFileNames(pngPath);
+    return {
+        {names[0], worldFile(pictureToLambert93)}, {names[1], gdalAuxXml()}, {names[2], esriPrj()}};
 }
 
 QByteArray georeferencerPoints(const QList<PointPair>& pairs) {

@@ -41,6 +41,9 @@ QByteArray esriPrj();
 // and NAME.prj beside it (NAME being `pngPath` without its suffix).
 QList<files::WholeFile> placementFiles(const QString& pngPath,
                                        const QTransform& pictureToLambert93);
+// Their names alone: a picture saved without a place must not keep the place of an earlier
+// picture of the same name.
+QStringList placementFileNames(const QString& pngPath);
 
 // One picked pair: a pixel of the picture and the map pixel it was matched with.
 struct PointPair {

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -301,9 +302,17 @@ bool ResultViewing::saveCanvas(const QString& fileName) {
                        .arg(QFileInfo(fileName).fileName())
                        .arg(canvas.width())
                        .arg(canvas.height());
+    // Placement files left by an earlier save under this name would put this picture in the
+    // earlier one's place in a GIS.
+    bool stale = false;
+    if (!placed)
+        for (const QString& side : geo::placementFileNames(fileName))
+            stale |= QFileInfo::exists(side) && !QFile::remove(side);
     said += placed ? QStringLiteral(", placée en Lambert-93 par ses fichiers .pgw, .png.aux.xml "
                                     "et .prj.")
-                   : QStringLiteral(".");
+            : stale
+                ? QStringLiteral(" ; supprimez ses anciens fichiers .pgw, .prj et .png.aux.xml.")
+                : QStringLiteral(".");
     controls_.notice().sayBriefly(said);
     return true;
 }

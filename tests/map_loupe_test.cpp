@@ -211,7 +211,8 @@ TEST(MapLoupe, KeyboardZoomsAboutTheCrosshairAndFollowsIt) {
         key(Qt::Key_Right, Qt::ShiftModifier);
     const QPoint moved = pointer.position();
     ASSERT_EQ(moved, start + QPoint(100, 0));
-    EXPECT_TRUE(loupe.loupe().frame().boxPixelsShown().contains(moved)) << "followed";
+    const LoupeFrame seen = loupe.loupe().frame();
+    EXPECT_TRUE(QRect(QPoint(), seen.size).contains(seen.pixelToView(moved))) << "followed";
     key(Qt::Key_Return);
     EXPECT_EQ(d.surface(Ctl::Picture1).image().pixel(moved), qRgb(255, 0, 0));
     EXPECT_EQ(d.state().lastX, float(moved.x()));

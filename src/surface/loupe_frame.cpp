@@ -31,10 +31,6 @@ QPoint LoupeFrame::pixelToView(QPoint pixel) const {
     return (pixel - origin) * zoom - offset + QPoint(zoom / 2, zoom / 2);
 }
 
-QRect LoupeFrame::boxPixelsShown() const {
-    return QRect(viewToBox({0, 0}), viewToBox({size.width() - 1, size.height() - 1}));
-}
-
 QPoint LoupeFrame::startZoomedAbout(QPoint at, int to) const {
     at = QPoint(std::clamp(at.x(), 0, size.width() - 1), std::clamp(at.y(), 0, size.height() - 1));
     const auto axis = [&](int first, int shift, int point) {

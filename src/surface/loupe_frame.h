@@ -31,8 +31,6 @@ struct LoupeFrame {
 
     // Where the view starts, counted in zoomed pixels from box pixel 0.
     QPoint start() const { return origin * zoom + offset; }
-    // The box pixels the view shows, whole or in part.
-    QRect boxPixelsShown() const;
 
     // The start at zoom `to` that keeps the place of the box pixel under view point `at` under
     // it (to within one view pixel); `at` is first brought inside the view.

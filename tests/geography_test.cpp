@@ -238,7 +238,7 @@ TEST(Georeferencing, ExampleZoneLandsOnTheMap) {
         if (place.kind != QLatin1String("V"))
             continue;
         SCOPED_TRACE(place.name.toStdString());
-        const Town& town = towns().at(place.name);
+        const Town town = towns().at(place.name);
         const QPointF placed = toL93.map(QPointF(town.zoneX, town.zoneY));
         const QPointF truth = ShippedMap::lonLatToLambert93({place.lon, place.lat});
         EXPECT_LT(std::hypot(placed.x() - truth.x(), placed.y() - truth.y()), 2000.0);

@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 Loupe::Loupe(QWidget* viewportClient, std::vector<PictureBox*> sources)
@@ -127,4 +128,11 @@ void Loupe::mouseReleaseEvent(QMouseEvent* event) {
 
 void Loupe::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
+}
+
+int wheelNotches(const QWheelEvent& wheel, int& eighths) {
+    eighths += wheel.angleDelta().y();
+    const int notches = eighths / QWheelEvent::DefaultDeltasPerStep;
+    eighths -= notches * QWheelEvent::DefaultDeltasPerStep;
+    return notches;
 }

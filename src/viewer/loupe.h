@@ -16,6 +16,11 @@
 #include <vector>
 
 class PictureBox;
+class QWheelEvent;
+
+// The whole notches of a wheel turn: a high-resolution wheel sends parts of a notch, which
+// `eighths` (eighths of a degree) keeps until they make one. Negative: towards the user.
+int wheelNotches(const QWheelEvent& wheel, int& eighths);
 
 class Loupe : public QWidget {
     Q_OBJECT

@@ -132,9 +132,7 @@ bool MapLoupe::eventFilter(QObject* watched, QEvent* event) {
     if (widget != viewport && !viewport->isAncestorOf(widget))
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
-    wheelAngle_ += wheel->angleDelta().y();
-    const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
-    wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+    const int steps = wheelNotches(*wheel, wheelAngle_);
     if (steps != 0)
         zoomAt(viewportClient()->mapFromGlobal(wheel->globalPosition()).toPoint(), steps);
     return true;

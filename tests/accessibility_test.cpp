@@ -16,26 +16,6 @@
 
 namespace {
 
-// --- keyboard input, as the window system delivers it -------------------------------------
-
-void key(WindowDriver& d, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
-    QTest::keyClick(d.window->windowHandle(), k, mods);
-}
-
-void activate(WindowDriver& d) {
-    d.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-}
-
-// Tabs until `id` has the focus, at least once: a window that opens gives the focus to its
-// first control without a key, and the focus frame shows once the keyboard is in use.
-void tabTo(WindowDriver& d, Ctl id) {
-    key(d, Qt::Key_Tab);
-    for (int tries = 0; tries < 40 && !d.controls().widget(id)->hasFocus(); ++tries)
-        key(d, Qt::Key_Tab);
-    ASSERT_TRUE(d.controls().widget(id)->hasFocus()) << controlSpec(id).name;
-}
-
 // Moves the crosshair of the focused map to `target` with the arrow keys, by tens with Maj.
 void pointTo(WindowDriver& d, Ctl map, QPoint target) {
     const MapPointer& pointer = d.window->keyboardAccess().pointer(map);

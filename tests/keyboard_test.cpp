@@ -6,27 +6,6 @@
 
 namespace {
 
-// Keys go to the focused control of the active window, as the window system sends them.
-void key(WindowDriver& d, Qt::Key k) {
-    QTest::keyClick(d.window->windowHandle(), k);
-}
-
-void activate(WindowDriver& d) {
-    d.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-}
-
-// Tabs (or with Maj+Tab) until `id` has the focus, at least once, as a user reaches a
-// control from the keyboard.
-void tabTo(WindowDriver& d, Ctl id, Qt::Key direction = Qt::Key_Tab) {
-    for (int tries = 0; tries < 40; ++tries) {
-        key(d, direction);
-        if (d.controls().widget(id)->hasFocus())
-            return;
-    }
-    FAIL() << controlSpec(id).name;
-}
-
 // Every control that Tab (or Maj+Tab) reaches, once round the window.
 std::set<QWidget*> tabRound(WindowDriver& d, Qt::Key direction) {
     std::set<QWidget*> reached;

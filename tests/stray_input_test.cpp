@@ -8,26 +8,6 @@
 
 #include <QWheelEvent>
 
-namespace {
-
-void key(WindowDriver& d, Qt::Key k) {
-    QTest::keyClick(d.window->windowHandle(), k);
-}
-
-void activate(WindowDriver& d) {
-    d.window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-}
-
-void tabTo(WindowDriver& d, Ctl id) {
-    key(d, Qt::Key_Tab);
-    for (int tries = 0; tries < 40 && !d.controls().widget(id)->hasFocus(); ++tries)
-        key(d, Qt::Key_Tab);
-    ASSERT_TRUE(d.controls().widget(id)->hasFocus()) << controlSpec(id).name;
-}
-
-} // namespace
-
 // Holding Entrée down on a map sends the press again and again: it is still one click, so the
 // pivot is picked and the second city still waits, with no word of a second press on the pivot.
 TEST(StrayInput, HeldEntreePicksOnce) {

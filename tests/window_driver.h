@@ -124,3 +124,24 @@ private:
     QWidget* viewportClient() { return controls().widget(Ctl::Picture1)->parentWidget(); }
     QWidget* grabber_ = nullptr;
 };
+
+// Keys go to the focused control of the active window, as the window system sends them.
+inline void key(WindowDriver& d, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(d.window->windowHandle(), k, mods);
+}
+
+inline void activate(WindowDriver& d) {
+    d.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+}
+
+// Tabs (or Maj+Tab) until `id` has the focus, at least once, as a user reaches a control from
+// the keyboard: the focus frame shows once the keyboard is in use.
+inline void tabTo(WindowDriver& d, Ctl id, Qt::Key direction = Qt::Key_Tab) {
+    for (int tries = 0; tries < 40; ++tries) {
+        key(d, direction);
+        if (d.controls().widget(id)->hasFocus())
+            return;
+    }
+    FAIL() << controlSpec(id).name;
+}

@@ -146,12 +146,7 @@ TEST_F(CoordinatesTest, OverTheResultViews) {
 // line gives the map pixel over the map, and nothing beyond it.
 TEST_F(CoordinatesTest, OwnReferenceMapGivesOnlyItsPixel) {
     QTemporaryDir dir;
-    QImage own(QStringLiteral(":/assets/reference_map.jpg"));
-    own = own.convertToFormat(QImage::Format_RGB32);
-    own.setPixel(0, 0, qRgb(1, 2, 3));
-    const QString path = dir.filePath(QStringLiteral("carte.bmp"));
-    ASSERT_TRUE(own.save(path, "BMP"));
-    WindowDriver::answerNextDialog(path);
+    WindowDriver::answerNextDialog(nearlyTheShippedMap(dir.path(), {0, 0}));
     d.click(Ctl::Command1);
     moveTo({312, 455});
     EXPECT_EQ(notice(), QStringLiteral("pixel 312, 455"));

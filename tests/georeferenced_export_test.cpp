@@ -251,11 +251,7 @@ TEST(GeoreferencedExport, AFailedExportLeavesNoFile) {
 // picture alone.
 TEST(GeoreferencedExport, OwnReferenceMapHasNoKnownPlace) {
     QTemporaryDir dir;
-    QImage own(QStringLiteral(":/assets/reference_map.jpg"));
-    own = own.convertToFormat(QImage::Format_RGB32);
-    own.setPixel(10, 10, qRgb(1, 2, 3));
-    const QString mapPath = dir.filePath(QStringLiteral("carte.bmp"));
-    ASSERT_TRUE(own.save(mapPath, "BMP"));
+    const QString mapPath = nearlyTheShippedMap(dir.path(), {10, 10});
 
     WindowDriver d;
     WindowDriver::answerNextDialog(mapPath);

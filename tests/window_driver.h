@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -144,4 +145,15 @@ inline void tabTo(WindowDriver& d, Ctl id, Qt::Key direction = Qt::Key_Tab) {
             return;
     }
     FAIL() << controlSpec(id).name;
+}
+
+// The shipped reference map with the pixel `changed` recoloured, saved as `dir`/carte.bmp: a
+// user's own map of the same size and nearly the same pixels, with no known projection.
+inline QString nearlyTheShippedMap(const QString& dir, QPoint changed) {
+    QImage own =
+        QImage(QStringLiteral(":/assets/reference_map.jpg")).convertToFormat(QImage::Format_RGB32);
+    own.setPixel(changed, qRgb(1, 2, 3));
+    const QString path = dir + QStringLiteral("/carte.bmp");
+    EXPECT_TRUE(own.save(path, "BMP"));
+    return path;
 }

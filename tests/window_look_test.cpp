@@ -4,11 +4,13 @@
 #include "window_driver.h"
 
 #include "window/notice_line.h"
+#include "window/quick_scroll_bar.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <map>
@@ -232,4 +234,49 @@ TEST(WindowLook, FixedTextsAreSpelledWithTheirAccents) {
     for (const char* right : {"ici dès maintenant", "ville étant le point pivot de référence.",
                               "villes de référence de la"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(right))) << right;
+}
+
+TEST(WindowLook, ScrollBarsShownFromKeptPicturesLookAsTheStyleDrawsThem) {
+    WindowDriver d;
+    QWidget host;
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(kYellow));
+    host.setPalette(palette);
+    host.setAutoFillBackground(true);
+    host.resize(760, 720);
+    QuickScrollBar quick(Qt::Horizontal, &host);
+    QScrollBar plain(Qt::Horizontal, &host);
+    QuickScrollBar quickDown(Qt::Vertical, &host);
+    QScrollBar plainDown(Qt::Vertical, &host);
+    quick.setGeometry(0, 0, 727, 17);
+    plain.setGeometry(0, 20, 727, 17);
+    quickDown.setGeometry(740, 0, 17, 689);
+    plainDown.setGeometry(740, 0, 17, 689);
+    quick.drawAhead(0, 727, 363, 145);
+    EXPECT_EQ(quick.maximum(), 99) << "drawing ahead changes nothing of the bar";
+    // The same bar again and again: a kept picture must follow every change of its settings.
+    const struct {
+        int maximum, value, pageStep;
+    } settings[] = {{727, 363, 145}, {727, 0, 145}, {727, 727, 145}, {727, 363, 145},
+                    {0, 0, 10},      {100, 50, 1},  {727, 400, 145}};
+    for (const auto& s : settings) {
+        SCOPED_TRACE(::testing::Message() << s.maximum << " " << s.value << " " << s.pageStep);
+        for (QScrollBar* bar : {static_cast<QScrollBar*>(&quick), &plain,
+                                static_cast<QScrollBar*>(&quickDown), &plainDown}) {
+            bar->setRange(0, s.maximum);
+            bar->setPageStep(s.pageStep);
+            bar->setValue(s.value);
+        }
+        for (const auto& [kept, drawn] :
+             {std::pair<QWidget*, QWidget*>(&quick, &plain), {&quickDown, &plainDown}}) {
+            const QImage a = kept->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage b = drawn->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(a.size(), b.size());
+            int worst = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    worst = std::max(worst, difference(a.pixel(x, y), b.pixel(x, y)));
+            EXPECT_LE(worst, 1);
+        }
+    }
 }

@@ -122,6 +122,7 @@ void ComputationRun::prepare() {
         QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
         w->render(&image);
     }
+    viewer_.drawBarsAhead();
 }
 
 void ComputationRun::reveal() {

@@ -15,7 +15,12 @@ void BoxOverlay::paintEvent(QPaintEvent*) {
 }
 
 void BoxOverlay::changed() {
-    update();
+    changed(QRegion(rect()));
+}
+
+void BoxOverlay::changed(const QRegion& where) {
+    // The drawing is see-through: the box under all of `where` is painted again with it.
+    update(where);
     emit box_->drawn();
 }
 

@@ -5,6 +5,7 @@
 
 #include "surface/loupe_frame.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -23,8 +24,10 @@ public:
 protected:
     // Draws at x1, in this widget's own coordinates.
     void paintEvent(QPaintEvent* event) override;
-    // Repaints here and on any loupe that shows the box.
+    // Repaints here (all of it, or only where the drawing changed) and on any loupe that shows
+    // the box.
     void changed();
+    void changed(const QRegion& where);
 
 private:
     PictureBox* box_;

@@ -267,7 +267,11 @@ void Surface::paintPicture(const QImage& source, float x, float y, float width, 
     for (int py = y0; py <= y1; ++py) {
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(rows[std::size_t(py)]));
         auto* out = reinterpret_cast<QRgb*>(image_.scanLine(py));
-        if (op == RasterOp::Copy && unitStep) {
+        if (op == RasterOp::Copy && py > y0 && rows[std::size_t(py)] == rows[std::size_t(py) - 1]) {
+            // Enlarged: this row repeats the one above, already copied.
+            const auto* above = reinterpret_cast<const QRgb*>(image_.constScanLine(py - 1));
+            std::memcpy(out + x0, above + x0, std::size_t(x1 - x0 + 1) * 4);
+        } else if (op == RasterOp::Copy && unitStep) {
             std::memcpy(out + x0, in + cols[std::size_t(x0)], std::size_t(x1 - x0 + 1) * 4);
         } else if (op == RasterOp::Copy) {
             for (int px = x0; px <= x1; ++px)

@@ -3,10 +3,12 @@
 #include "registration/canvas_geometry.h"
 #include "surface/picture_box.h"
 #include "window/controls.h"
+#include "window/quick_scroll_bar.h"
 
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The canvases that pan together, in the order they are moved.
@@ -118,20 +120,40 @@ void Viewer::pan(Ctl barId, num::i16& previous, Qt::Orientation direction) {
     previous = barValue(bar);
 }
 
+namespace {
+// What the set-up gives a bar over a view of `size` pixels.
+struct BarSetUp {
+    int maximum, value, singleStep, pageStep;
+};
+BarSetUp barSetUp(num::i16 size) {
+    return {size, floorQuotient(size, 2), floorQuotient(size, 20), floorQuotient(size, 5)};
+}
+} // namespace
+
 void Viewer::scrollSetUp() {
     QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
     scroll_.viewWidth = reg::kMapWidth;
     scroll_.viewHeight = reg::kMapHeight;
-    v->setMaximum(scroll_.viewHeight);
-    h->setMaximum(scroll_.viewWidth);
+    const BarSetUp across = barSetUp(scroll_.viewWidth), down = barSetUp(scroll_.viewHeight);
+    v->setMaximum(down.maximum);
+    h->setMaximum(across.maximum);
     // A value that changes raises the bar's change event, which pans at once.
-    v->setValue(floorQuotient(scroll_.viewHeight, 2));
-    h->setValue(floorQuotient(scroll_.viewWidth, 2));
-    v->setSingleStep(floorQuotient(scroll_.viewHeight, 20));
-    h->setSingleStep(floorQuotient(scroll_.viewWidth, 20));
-    v->setPageStep(floorQuotient(scroll_.viewHeight, 5));
-    h->setPageStep(floorQuotient(scroll_.viewWidth, 5));
+    v->setValue(down.value);
+    h->setValue(across.value);
+    v->setSingleStep(down.singleStep);
+    h->setSingleStep(across.singleStep);
+    v->setPageStep(down.pageStep);
+    h->setPageStep(across.pageStep);
     horizontalPan();
     verticalPan();
+}
+
+void Viewer::drawBarsAhead() {
+    for (const auto& [id, size] :
+         {std::pair(Ctl::HScroll1, reg::kMapWidth), std::pair(Ctl::VScroll1, reg::kMapHeight)}) {
+        const BarSetUp b = barSetUp(num::i16(size));
+        if (auto* bar = qobject_cast<QuickScrollBar*>(controls_.scrollBar(id)))
+            bar->drawAhead(0, b.maximum, b.value, b.pageStep);
+    }
 }

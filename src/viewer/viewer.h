@@ -24,6 +24,8 @@ public:
 
     // Ranges, centre values and steps of both bars; leaves the canvases at (-363, -344).
     void scrollSetUp();
+    // Draws both bars ahead as the set-up will leave them, so that the reveal only copies them.
+    void drawBarsAhead();
 
     // Computes the "50" view's picture from the canvases as they are now, `rows` rows at a
     // time, so that the view then only has to show it: true once done, or when there is no

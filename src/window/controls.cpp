@@ -5,6 +5,7 @@
 #include "window/colour_button.h"
 #include "window/frame_box.h"
 #include "window/notice_line.h"
+#include "window/quick_scroll_bar.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -104,7 +105,7 @@ QWidget* makeLabel(const ControlSpec& row, QWidget* parent) {
 
 QWidget* makeScrollBar(const ControlSpec& row, QWidget* parent) {
     auto* bar =
-        new QScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
+        new QuickScrollBar(row.kind == Kind::HScrollBar ? Qt::Horizontal : Qt::Vertical, parent);
     bar->setRange(0, 0);
     bar->setValue(0);
     return bar;

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 constexpr int kRadius = 10; // a ring around the 9-pixel mark, clear of it
@@ -22,8 +23,27 @@ PickRings::PickRings(PictureBox* map) : BoxOverlay(map) {
 }
 
 void PickRings::setRings(std::vector<Ring> rings) {
+    if (rings.size() == rings_.size() &&
+        std::equal(rings.begin(), rings.end(), rings_.begin(), [](const Ring& a, const Ring& b) {
+            return a.pixel == b.pixel && a.kind == b.kind;
+        }))
+        return;
+    // Only around the rings that go and come: under a see-through drawing the whole map would
+    // otherwise be painted again.
+    QRegion where;
+    for (const Ring& ring : rings_)
+        where += bounds(ring);
     rings_ = std::move(rings);
-    changed();
+    for (const Ring& ring : rings_)
+        where += bounds(ring);
+    changed(where);
+}
+
+QRect PickRings::bounds(const Ring& ring) {
+    // The halo's outer edge and the badge at the upper right, with a pixel of smoothing.
+    const int around = kRadius + 4, badge = kRadius + 3 + 8;
+    return QRect(QPoint(ring.pixel.x() - around, ring.pixel.y() - badge),
+                 QPoint(ring.pixel.x() + badge + 1, ring.pixel.y() + around + 1));
 }
 
 void PickRings::paintThrough(QPainter& painter, const LoupeFrame& frame) const {

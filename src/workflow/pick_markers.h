@@ -26,6 +26,9 @@ public:
     void paintThrough(QPainter& painter, const LoupeFrame& frame) const override;
 
 private:
+    // Where a ring draws on the box at x1.
+    static QRect bounds(const Ring& ring);
+
     std::vector<Ring> rings_;
 };
 

@@ -265,13 +265,20 @@ private:
 
     // The loop reads down the map's columns; copying a band of columns at a time into column
     // order keeps those reads on whole cache lines (reading the map down its columns directly
-    // waits on a cache miss per pixel). The band holds the colours a dot draws.
+    // waits on a cache miss per pixel). The band holds the colours a dot draws. Every map row
+    // lies on a memory page of its own, where the processor does not fetch ahead by itself:
+    // the copy asks for the lines kAhead rows down, so that many of them are on their way at
+    // once instead of one after the other.
     const QRgb* column(int x) {
         const int band = x / kBandColumns, height = map_.height();
         if (band != loadedBand_) {
             const int x0 = band * kBandColumns, count = std::min(kBandColumns, map_.width() - x0);
             for (int y = 0; y < height; ++y) {
                 const QRgb* row = mapPixels_ + y * mapStride_ + x0;
+                if (y + kAhead < height) {
+                    __builtin_prefetch(row + kAhead * mapStride_);
+                    __builtin_prefetch(row + kAhead * mapStride_ + count - 1);
+                }
                 for (int i = 0; i < count; ++i)
                     band_[qsizetype(i) * height + y] = row[i] | 0xFF000000u;
             }
@@ -303,6 +310,7 @@ private:
     const std::uint64_t margin_; // in units of 2^-32 pixel
     Turn turns_[3]; // by quadrant: k = 0 (dx > 0, dy < 0), 1 (dx < 0), 2 (dx > 0, dy > 0)
     static constexpr int kBandColumns = 16;
+    static constexpr int kAhead = 24; // rows
     const std::unique_ptr<QRgb[]> band_ =
         std::make_unique_for_overwrite<QRgb[]>(std::size_t(kBandColumns) * map_.height());
     int loadedBand_ = -1;

@@ -13,10 +13,12 @@
 # Medians are taken over the rounds; the load average is printed before and after.
 # Usage: feel.sh BUILD_DIR (with norvane-zone, bench/xprobe and bench/empty-window built there).
 # FEEL_ROUNDS sets the number of rounds (10), FEEL_LATER the later attempts of each (2).
+# FEEL_STARTUP=only measures the start-up pairs and the resident memory 1 s after start-up alone.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rounds=${FEEL_ROUNDS:-10}
 later=${FEEL_LATER:-2}
+startupOnly=$([ "${FEEL_STARTUP:-}" = only ] && echo 1 || echo 0)
 probe=$build/bench/xprobe
 program=$build/src/norvane-zone
 empty=$build/bench/empty-window
@@ -103,6 +105,9 @@ launch "$title" "${heading[@]}" - "$program"
 window_origin
 sleep 1
 painted=$(pixel "${heading[@]}")
+if [ "$startupOnly" = 1 ]; then
+    finish
+else
 reach_last_pick first
 waiting=$(pixel "${newtest[@]}")
 click "${zonePress[@]}"
@@ -122,6 +127,7 @@ xdotool mousemove --sync $((wx + centre[0])) $((wy + centre[1])) click 4
 sleep 1
 read -r -a magnified <<<"$(changed_point)"
 finish
+fi
 
 # Timed pointer motions between two points of the viewport, to and fro: appends to the list
 # named by the first argument.
@@ -171,11 +177,15 @@ for i in $(seq "$rounds"); do
         app=$ms app_pid=$pid app_watcher=$watcher
         sleep 1
         idle+=("$(memory "$app_pid" VmRSS)")
-        window_origin
+        [ "$startupOnly" = 1 ] || window_origin
     done
     app_times+=("$app") empty_times+=("$blank")
     ratios+=("$(awk -v a="$app" -v b="$blank" 'BEGIN {printf "%.3f", a / b}')")
     pid=$app_pid watcher=$app_watcher
+    if [ "$startupOnly" = 1 ]; then
+        finish
+        continue
+    fi
     motions over_map
     reach_last_pick first
     attempt first
@@ -197,6 +207,10 @@ echo "                           empty window $(list empty_times)"
 echo "start-up median: program $(med app_times) ms, empty window $(med empty_times) ms," \
      "median ratio of the pairs $(med ratios)"
 echo "resident memory 1 s after start-up, MB: $(list idle) (median $(med idle), largest $(largest idle))"
+if [ "$startupOnly" = 1 ]; then
+    echo "load average after: $(load)"
+    exit 0
+fi
 echo "peak resident memory over the first attempt, MB: $(list peak) (median $(med peak), largest $(largest peak))"
 for what in run fifty hundred loupe; do
     case $what in

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation
-     libgeographiclib-dev)
+     libgeographiclib-dev libfontconfig-dev)
 test=(libgtest-dev libgmock-dev xvfb xauth xdotool xclip x11-utils imagemagick dpkg-dev
       desktop-file-utils lintian appstream groff-base gdal-bin at-spi2-core python3-pyatspi dbus)
 bench=(libbenchmark-dev libopencv-dev libxtst-dev)

@@ -1,6 +1,7 @@
 #include "window/application_look.h"
 #include "window/ending_signals.h"
 #include "window/main_window.h"
+#include "window/start_up_ahead.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -31,7 +32,12 @@ int main(int argc, char* argv[]) {
     // take several times the rest of the run; below it, the freed canvases' memory is reused.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // After the environment and the allocator are set: the helper thread reads the one and
+    // uses the other.
+    StartUpAhead ahead;
     QApplication app(argc, argv);
+    // The set-up changes the environment back, which the font configuration reads.
+    ahead.awaitFonts();
     setUpApplication(app);
 
     MainWindow window;

@@ -6,6 +6,7 @@
 #include "window/frame_box.h"
 #include "window/notice_line.h"
 #include "window/quick_scroll_bar.h"
+#include "window/start_pictures.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -39,6 +40,8 @@ QString assetPath(Asset asset) {
 QImage assetImage(Asset asset) {
     if (asset == Asset::ReferenceMap)
         return geo::ShippedMap::instance().picture();
+    if (asset == Asset::Owl)
+        return owlPicture();
     return asset == Asset::None ? QImage() : QImage(assetPath(asset));
 }
 

@@ -1,5 +1,7 @@
 #include "window_driver.h"
 
+#include "registration/rotation_raster.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -117,6 +119,30 @@ TEST_F(RunTest, FirstAttemptRegistersAndReveals) {
     d.state().picks.zoneX1 = 300;
     d.clickViewport({10, 10});
     EXPECT_EQ(d.state().zoneStep, Step::Picked);
+}
+
+// The turned map is drawn while the zone and the busy display are painted: it is still exactly
+// the raster of the picks, over what the work canvas held, and leaves the same pixel state.
+TEST_F(RunTest, TheTurnedMapIsTheRasterOfThePicks) {
+    reachLastZonePick();
+    const Surface& work = d.surface(Ctl::Picture4);
+    Surface expected(work.width(), work.height(), work.background(), work.drawWidth());
+    expected.paintPicture(work.image().copy(), 0.0f, 0.0f);
+    Surface expectedShown(work.width(), work.height(), work.background());
+    reg::PixelState state = d.window->registrationState().pixel;
+    d.clickViewport(kZoneSecond);
+    ASSERT_TRUE(d.controls().isShown(Ctl::newtest));
+
+    const RegistrationState& r = d.window->registrationState();
+    ASSERT_TRUE(reg::rotateReference(d.surface(Ctl::Picture1), expected, expectedShown,
+                                     d.state().picks.refX1, d.state().picks.refY1,
+                                     r.geometry.rotation, state, {}));
+    EXPECT_TRUE(work.image() == expected.image());
+    EXPECT_TRUE(d.surface(Ctl::Picture10).image() == expected.image());
+    EXPECT_EQ(std::make_tuple(r.pixel.pixelColor, r.pixel.pixelDist, r.pixel.pixelAngle,
+                              r.pixel.targetAngle, r.pixel.pixelSlope),
+              std::make_tuple(state.pixelColor, state.pixelDist, state.pixelAngle,
+                              state.targetAngle, state.pixelSlope));
 }
 
 TEST_F(RunTest, ViewsShowOneCanvasAndTheCompositeIsTheAnd) {

@@ -319,26 +319,27 @@ private:
     Pixel last_ = {};
 };
 
-// The fast raster; false when stopped by the progress callback. `state` ends as the literal
-// loop leaves it.
-bool drawFast(const Surface& map, Surface& canvas, i16 refX1, i16 refY1, double rotation,
-              PixelState& state, const ColumnProgress& perColumn) {
+} // namespace
+
+bool fastRasterApplies(const Surface& workCanvas, double rotation) {
+    return workCanvas.drawWidth() == 2 && std::fabs(rotation) <= kFastRotationLimit;
+}
+
+bool drawTurnedMap(const Surface& map, const Surface::PixelEdit& canvas, i16 refX1, i16 refY1,
+                   double rotation, PixelState& state, const ColumnProgress& perColumn) {
+    requireFinite(rotation);
     bool completed = true;
-    {
-        const Surface::PixelEdit edit = canvas.editAll();
-        FastRaster raster(map, edit, refX1, refY1, rotation, state.pixelAngle);
-        for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
-            if (!keepGoing(perColumn, srcX)) {
-                completed = false;
-                break;
-            }
-            raster.drawPass(srcX);
+    FastRaster raster(map, canvas, refX1, refY1, rotation, state.pixelAngle);
+    for (int srcX = 0; srcX <= kLastColumn; ++srcX) {
+        if (!keepGoing(perColumn, srcX)) {
+            completed = false;
+            break;
         }
-        raster.settle(state);
+        raster.drawPass(srcX);
     }
+    raster.settle(state);
     return completed;
 }
-} // namespace
 
 DotPosition placePixel(i16 srcX, i16 srcY, i16 refX1, i16 refY1, double rotation, PixelState& s) {
     num::FpStatus status;
@@ -364,11 +365,11 @@ DotPosition placePixel(i16 srcX, i16 srcY, i16 refX1, i16 refY1, double rotation
 bool rotateReference(const Surface& referenceMap, Surface& workCanvas, Surface& referenceCanvas,
                      i16 refX1, i16 refY1, double rotation, PixelState& state,
                      const ColumnProgress& perColumn) {
-    if (workCanvas.drawWidth() != 2 || !(std::fabs(rotation) <= kFastRotationLimit))
+    if (!fastRasterApplies(workCanvas, rotation))
         return rotateReferenceLiteral(referenceMap, workCanvas, referenceCanvas, refX1, refY1,
                                       rotation, state, perColumn);
-    requireFinite(rotation);
-    if (!drawFast(referenceMap, workCanvas, refX1, refY1, rotation, state, perColumn))
+    if (!drawTurnedMap(referenceMap, workCanvas.editAll(), refX1, refY1, rotation, state,
+                       perColumn))
         return false;
     referenceCanvas.paintPicture(workCanvas.image(), 0.0f, 0.0f);
     return true;

@@ -61,6 +61,18 @@ bool rotateReference(const Surface& referenceMap, Surface& workCanvas, Surface& 
                      num::i16 refX1, num::i16 refY1, double rotation, PixelState& state,
                      const ColumnProgress& perColumn);
 
+// Whether rotateReference takes its fast path for this work canvas and rotation.
+bool fastRasterApplies(const Surface& workCanvas, double rotation);
+
+// The fast path's drawing alone, into the work canvas's pixels taken by the caller with
+// editAll(); the caller then shows the work canvas on the reference canvas. It touches nothing
+// but those pixels, the map's and `state`, so it may run on a thread of its own while the
+// window's thread keeps off the work canvas and leaves the map unchanged. Only when
+// fastRasterApplies(); stops and throws as rotateReference does.
+bool drawTurnedMap(const Surface& referenceMap, const Surface::PixelEdit& workCanvas,
+                   num::i16 refX1, num::i16 refY1, double rotation, PixelState& state,
+                   const ColumnProgress& perColumn);
+
 // The same raster computed pixel by pixel with placePixel, Surface::point and Surface::pset:
 // the reference that the fast path must match.
 bool rotateReferenceLiteral(const Surface& referenceMap, Surface& workCanvas,

@@ -96,12 +96,25 @@ struct Pixel {
     int readX, readY, dx, dy;
 };
 
+// Most canvas lines a column's dots land on were already written by the column before; the
+// others come from main memory, one at a time, as the stores reach them. Each dot therefore
+// asks for the line under the lower row of the same pixel's dot kAheadColumns columns on,
+// which by then has arrived. `ahead` is that offset in canvas pixels; it may point off the
+// canvas, which a prefetch tolerates.
+constexpr double kAheadColumns = 2;
+
+void prefetchForWriting(const QRgb* at, qsizetype ahead) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) +
+                                                     std::uintptr_t(ahead * 4)),
+                       1);
+}
+
 // Draws the dots of rows i.. up to `end` while neither position comes near a rounding
 // boundary; returns the row where it stopped, with the positions moved there. A loop of its
 // own, free of calls, keeps everything it needs in registers.
-int drawPlainDots(QRgb* pixels, qsizetype stride, std::uint64_t margin, const QRgb* in, int i,
-                  int end, std::int64_t& xAt, std::int64_t& yAt, std::int64_t stepX,
-                  std::int64_t stepY) {
+int drawPlainDots(QRgb* pixels, qsizetype stride, qsizetype ahead, std::uint64_t margin,
+                  const QRgb* in, int i, int end, std::int64_t& xAt, std::int64_t& yAt,
+                  std::int64_t stepX, std::int64_t stepY) {
     const qsizetype corner = (kShiftPixels + 1) * (stride + 1);
     std::int64_t x = xAt, y = yAt;
     for (; i < end; ++i, x += stepX, y += stepY, ++in) {
@@ -109,6 +122,7 @@ int drawPlainDots(QRgb* pixels, qsizetype stride, std::uint64_t margin, const QR
             break;
         QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
         const QRgb colour = *in;
+        prefetchForWriting(top, ahead);
         top[0] = top[1] = top[stride] = top[stride + 1] = colour;
     }
     xAt = x;
@@ -194,6 +208,9 @@ private:
         std::int64_t x = fixed(x0 + t.s * first), y = fixed(y0 + t.c * first);
         const std::int64_t stepX = fixed(t.s), stepY = fixed(t.c);
         const QRgb* in = column(readX) + readY + first;
+        // The next column moves a dot by (c, -s).
+        const qsizetype ahead =
+            std::lround(kAheadColumns * t.c) + (std::lround(-kAheadColumns * t.s) + 1) * stride_;
         int i = first;
         for (; i < inFirst; ++i, x += stepX, y += stepY, ++in)
             checkedPixel(t, x, y, *in, {readX, readY + i, dx, dy + i});
@@ -201,7 +218,7 @@ private:
         // The interior: runs of plain dots, each up to a position near a rounding boundary.
         while (i < inLast) {
             const int stop =
-                drawPlainDots(pixels_, stride_, margin_, in, i, inLast, x, y, stepX, stepY);
+                drawPlainDots(pixels_, stride_, ahead, margin_, in, i, inLast, x, y, stepX, stepY);
             in += stop - i;
             i = stop;
             if (i < inLast) {

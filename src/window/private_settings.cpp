@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,13 +33,26 @@ bool runEnded(const QString& folder) {
 }
 
 void removeEndedFolders() {
-    const QDir temp(QDir::tempPath());
-    const QString pattern = QString::fromLatin1(kPrivateSettingsPrefix) + QLatin1Char('*');
-    for (const QFileInfo& folder :
-         temp.entryInfoList({pattern}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden)) {
-        if (folder.ownerId() == ::geteuid() && runEnded(folder.filePath()))
-            QDir(folder.filePath()).removeRecursively();
+    // A plain walk of the temporary folder, which may hold many entries: only the names that
+    // start with the prefix are looked at further.
+    const QString temp = QDir::tempPath();
+    DIR* dir = ::opendir(QFile::encodeName(temp).constData());
+    if (!dir)
+        return;
+    const std::size_t prefixLength = std::strlen(kPrivateSettingsPrefix);
+    QStringList ended;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, kPrivateSettingsPrefix, prefixLength) != 0)
+            continue;
+        const QString folder = temp + QLatin1Char('/') + QFile::decodeName(entry->d_name);
+        struct stat status;
+        if (::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+            S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && runEnded(folder))
+            ended.push_back(folder);
     }
+    ::closedir(dir);
+    for (const QString& folder : ended)
+        QDir(folder).removeRecursively();
 }
 
 // Takes the folder's lock for the rest of the run. The lock file shows up under its name

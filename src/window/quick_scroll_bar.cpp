@@ -1,10 +1,11 @@
 #include "window/quick_scroll_bar.h"
 
 #include <QDataStream>
-#include <QGuiApplication>
 #include <QIODevice>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 namespace {
 constexpr std::size_t kKeptLooks = 4;
@@ -38,9 +39,10 @@ void QuickScrollBar::drawAhead(int minimum, int maximum, int value, int pageStep
 }
 
 void QuickScrollBar::paintEvent(QPaintEvent* event) {
-    // Under the pointer or held, the bar lights the part it is over or pressed on, which only
-    // the bar itself knows: the style draws it directly then.
-    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+    // Under the pointer or pressed, the bar lights the part it is over or pressed on, which
+    // only the bar itself knows: the style draws it directly then. A button held elsewhere (the
+    // press on the map that starts the run) changes nothing here.
+    if (underMouse() || held_) {
         QScrollBar::paintEvent(event);
         return;
     }
@@ -50,6 +52,16 @@ void QuickScrollBar::paintEvent(QPaintEvent* event) {
     option.activeSubControls = QStyle::SC_None;
     QPainter painter(this);
     painter.drawImage(0, 0, look(option));
+}
+
+void QuickScrollBar::mousePressEvent(QMouseEvent* event) {
+    held_ = true;
+    QScrollBar::mousePressEvent(event);
+}
+
+void QuickScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    QScrollBar::mouseReleaseEvent(event);
+    held_ = event->buttons() != Qt::NoButton;
 }
 
 const QImage& QuickScrollBar::look(const QStyleOptionSlider& option) {
@@ -72,6 +84,14 @@ const QImage& QuickScrollBar::look(const QStyleOptionSlider& option) {
         QPainter painter(&picture);
         style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     }
+    // A bar the style covers whole is shown by a plain copy.
+    bool opaque = true;
+    for (int y = 0; y < picture.height() && opaque; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        opaque = std::all_of(row, row + picture.width(), [](QRgb p) { return qAlpha(p) == 255; });
+    }
+    if (opaque)
+        picture.convertTo(QImage::Format_RGB32);
     looks_.push_front({std::move(key), std::move(picture)});
     if (looks_.size() > kKeptLooks)
         looks_.pop_back();

@@ -17,6 +17,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The bar as the style draws it for `option`, kept or drawn now.
@@ -27,4 +29,5 @@ private:
         QImage picture;
     };
     std::deque<Look> looks_; // the most recent first
+    bool held_ = false;      // a button went down on the bar and is not all up yet
 };

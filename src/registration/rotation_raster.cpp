@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace reg {
@@ -103,31 +104,34 @@ struct Pixel {
 // canvas, which a prefetch tolerates.
 constexpr double kAheadColumns = 2;
 
-void prefetchForWriting(const QRgb* at, qsizetype ahead) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) +
-                                                     std::uintptr_t(ahead * 4)),
-                       1);
-}
-
 // Draws the dots of rows i.. up to `end` while neither position comes near a rounding
 // boundary; returns the row where it stopped, with the positions moved there. A loop of its
-// own, free of calls, keeps everything it needs in registers.
-int drawPlainDots(QRgb* pixels, qsizetype stride, qsizetype ahead, std::uint64_t margin,
-                  const QRgb* in, int i, int end, std::int64_t& xAt, std::int64_t& yAt,
-                  std::int64_t stepX, std::int64_t stepY) {
-    const qsizetype corner = (kShiftPixels + 1) * (stride + 1);
+// own, free of calls, keeps everything it needs in registers; addresses are counted in bytes
+// from the canvas origin shifted to the top left of the dot whose pixel + 2 is (0, 0).
+[[gnu::noinline]] int drawPlainDots(QRgb* pixels, qsizetype stride, qsizetype ahead,
+                                    std::uint64_t margin, const QRgb* in, int i, int end,
+                                    std::int64_t& xAt, std::int64_t& yAt, std::int64_t stepX,
+                                    std::int64_t stepY) {
+    const std::uintptr_t rowBytes = std::uintptr_t(stride) * sizeof(QRgb);
+    const std::uintptr_t origin = reinterpret_cast<std::uintptr_t>(pixels) -
+                                  std::uintptr_t(kShiftPixels + 1) * (rowBytes + sizeof(QRgb));
+    const std::uintptr_t aheadBytes = std::uintptr_t(ahead) * sizeof(QRgb);
+    const QRgb* const last = in + (end - i);
+    const QRgb* next = in;
     std::int64_t x = xAt, y = yAt;
-    for (; i < end; ++i, x += stepX, y += stepY, ++in) {
+    for (; next != last; ++next, x += stepX, y += stepY) {
         if (nearBoundary(x, margin) || nearBoundary(y, margin))
             break;
-        QRgb* top = pixels + ((y >> 32) * stride + (x >> 32) - corner);
-        const QRgb colour = *in;
-        prefetchForWriting(top, ahead);
-        top[0] = top[1] = top[stride] = top[stride + 1] = colour;
+        const std::uintptr_t top =
+            origin + std::uintptr_t(y >> 32) * rowBytes + std::uintptr_t(x >> 32) * sizeof(QRgb);
+        __builtin_prefetch(reinterpret_cast<const void*>(top + aheadBytes), 1);
+        const std::uint64_t pair = *next * 0x100000001u;
+        std::memcpy(reinterpret_cast<void*>(top), &pair, sizeof pair);
+        std::memcpy(reinterpret_cast<void*>(top + rowBytes), &pair, sizeof pair);
     }
     xAt = x;
     yAt = y;
-    return i;
+    return i + int(next - in);
 }
 
 class FastRaster {

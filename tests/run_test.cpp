@@ -2,6 +2,7 @@
 
 #include "registration/rotation_raster.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -409,7 +410,8 @@ TEST(CompositeAhead, TheFiftyViewIsTheAndOfTheCanvasesAsTheyAreThen) {
         d.reachResult();
         SpareTime& spare = d.window->spareTime();
         if (before == Before::Part) {
-            for (int i = 0; i < 3; ++i)
+            spare.holdOff(0); // no waiting for the result to reach a screen
+            for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             EXPECT_FALSE(spare.idle());
         } else if (before != Before::Nothing) {
@@ -431,4 +433,19 @@ TEST(CompositeAhead, TheFiftyViewIsTheAndOfTheCanvasesAsTheyAreThen) {
                 expected.setPixel(x, y, expected.pixel(x, y) & zone.pixel(x, y));
         EXPECT_TRUE(d.surface(Ctl::Picture7).image() == expected);
     }
+}
+
+// Spare time waits while the screen takes what the window has just drawn, then goes on.
+TEST(SpareTime, HoldsOffThenRunsTheJobs) {
+    SpareTime spare(nullptr);
+    int steps = 0;
+    spare.holdOff(60);
+    spare.add([&] { return ++steps == 3; });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spare.idle(); }, 5000));
+    EXPECT_EQ(steps, 3);
 }

@@ -62,12 +62,12 @@ bool Viewer::compositeAhead(int rows) {
         if (ahead_.isNull())
             return true; // no memory to spare: the view computes it when asked
     }
-    const int end = std::min(ahead_.height(), aheadRows_ + rows);
+    const int end = std::min(ahead_.height(), aheadRows_ + rows), width = ahead_.width();
     for (int y = aheadRows_; y < end; ++y) {
         const auto* t = reinterpret_cast<const QRgb*>(turned.constScanLine(y));
         const auto* z = reinterpret_cast<const QRgb*>(zone.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(ahead_.scanLine(y));
-        for (int x = 0; x < ahead_.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = t[x] & z[x];
     }
     aheadRows_ = end;

@@ -13,6 +13,8 @@ namespace {
 // Work ahead goes by bands of canvas rows of about a third of a megabyte: well under a
 // millisecond each.
 constexpr int kRowsPerStep = 64;
+// Milliseconds for a result just revealed to reach the screen, with time to spare.
+constexpr int kScreenSettles = 100;
 } // namespace
 
 MainWindow::MainWindow() {
@@ -105,7 +107,9 @@ void MainWindow::startRun() {
     run_->run();
     if (controls_->isShown(Ctl::frame1)) {
         resultViewing_->revealed();
-        // The "50" view's picture, while the user looks at the first view.
+        // The "50" view's picture, while the user looks at the first view, once the result is
+        // on the screen.
+        spareTime_->holdOff(kScreenSettles);
         spareTime_->add([v = viewer_.get()] { return v->compositeAhead(kRowsPerStep); });
     }
 }

@@ -2,15 +2,27 @@
 
 #include <QTimer>
 
-SpareTime::SpareTime(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
+SpareTime::SpareTime(QObject* parent)
+    : QObject(parent), timer_(new QTimer(this)), resume_(new QTimer(this)) {
     // A zero-interval timer fires once the window system's pending events have been handled.
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, [this] { runStep(); });
+    resume_->setSingleShot(true);
+    connect(resume_, &QTimer::timeout, this, [this] {
+        if (!jobs_.empty())
+            timer_->start();
+    });
 }
 
 void SpareTime::add(std::function<bool()> step) {
     jobs_.push_back(std::move(step));
-    timer_->start();
+    if (!resume_->isActive())
+        timer_->start();
+}
+
+void SpareTime::holdOff(int ms) {
+    timer_->stop();
+    resume_->start(ms);
 }
 
 void SpareTime::clear() {

@@ -18,12 +18,16 @@ public:
     void add(std::function<bool()> step);
     // Drops every job not yet done.
     void clear();
+    // Runs no step for the next `ms` milliseconds, so that what the window has just drawn
+    // reaches the screen without the jobs taking the processor it needs.
+    void holdOff(int ms);
     bool idle() const { return jobs_.empty(); }
 
 private:
     void runStep();
 
     QTimer* timer_;
+    QTimer* resume_; // ends a hold-off
     int clears_ = 0; // tells a running step that the jobs were dropped meanwhile
     std::deque<std::function<bool()>> jobs_;
 };

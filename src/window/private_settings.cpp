@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ bool runEnded(const QString& folder) {
     return free;
 }
 
-void removeEndedFolders() {
+void removeEndedFoldersNow() {
     // A plain walk of the temporary folder, which may hold many entries: only the names that
     // start with the prefix are looked at further.
     const QString temp = QDir::tempPath();
@@ -55,6 +56,15 @@ void removeEndedFolders() {
         QDir(folder).removeRecursively();
 }
 
+} // namespace
+
+void removeEndedSettingsFolders() {
+    static std::once_flag done;
+    std::call_once(done, removeEndedFoldersNow);
+}
+
+namespace {
+
 // Takes the folder's lock for the rest of the run. The lock file shows up under its name
 // already locked, so that another run starting meanwhile never takes this one for ended.
 // -1 on failure.
@@ -74,7 +84,7 @@ int lockFolder(const QString& folder) {
 } // namespace
 
 void keepSettingsPrivate(QCoreApplication& app) {
-    removeEndedFolders();
+    removeEndedSettingsFolders();
     auto* folder =
         new QTemporaryDir(QDir::tempPath() + QLatin1Char('/') +
                           QString::fromLatin1(kPrivateSettingsPrefix) + QStringLiteral("XXXXXX"));

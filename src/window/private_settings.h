@@ -15,6 +15,11 @@ class QCoreApplication;
 // ended, whatever became of its process number.
 void keepSettingsPrivate(QCoreApplication& app);
 
+// Removes the private folders of this user's runs that have ended, once per process: a later
+// call, keepSettingsPrivate's included, waits for the first to end and does nothing more. Safe
+// from any thread.
+void removeEndedSettingsFolders();
+
 // The private folder of this run; empty before keepSettingsPrivate.
 QString privateSettingsFolder();
 

@@ -1,6 +1,7 @@
 #include "window/start_up_ahead.h"
 
 #include "geography/shipped_map.h"
+#include "window/private_settings.h"
 #include "window/start_pictures.h"
 
 #include <QThread>
@@ -11,6 +12,8 @@ StartUpAhead::StartUpAhead() {
     // The first thread that Qt meets becomes its main thread: this one, not the helper.
     QThread::currentThread();
     thread_ = std::thread([this] {
+        // Before the window's settings folder is made, which waits for it.
+        removeEndedSettingsFolders();
         // The application object sets the process's locale meanwhile: the configuration's
         // numbers are read in a locale of this thread's own.
         const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));

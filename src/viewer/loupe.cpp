@@ -3,6 +3,7 @@
 #include "surface/box_overlay.h"
 #include "surface/picture_box.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -130,9 +131,25 @@ void Loupe::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
-int wheelNotches(const QWheelEvent& wheel, int& eighths) {
-    eighths += wheel.angleDelta().y();
-    const int notches = eighths / QWheelEvent::DefaultDeltasPerStep;
-    eighths -= notches * QWheelEvent::DefaultDeltasPerStep;
-    return notches;
+void Loupe::reset() {
+    set(1, {});
+    wheelEighths_ = 0;
+}
+
+std::optional<QPoint> Loupe::pointer() const {
+    // The loupe covers the view, shown or not.
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (rect().contains(at))
+        return at;
+    return std::nullopt;
+}
+
+std::optional<Loupe::WheelTurn> Loupe::wheelTurn(const QWidget* area, const QWidget* target,
+                                                 const QWheelEvent& wheel) {
+    if (target != area && !area->isAncestorOf(target))
+        return std::nullopt;
+    wheelEighths_ += wheel.angleDelta().y();
+    const int notches = wheelEighths_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelEighths_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    return WheelTurn{notches, mapFromGlobal(wheel.globalPosition()).toPoint()};
 }

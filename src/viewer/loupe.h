@@ -13,14 +13,11 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class PictureBox;
 class QWheelEvent;
-
-// The whole notches of a wheel turn: a high-resolution wheel sends parts of a notch, which
-// `eighths` (eighths of a degree) keeps until they make one. Negative: towards the user.
-int wheelNotches(const QWheelEvent& wheel, int& eighths);
 
 class Loupe : public QWidget {
     Q_OBJECT
@@ -33,6 +30,21 @@ public:
     void set(int zoom, QPoint offset);
     // Shows `frame`'s zoom and offset; its origin is the source's place.
     void set(const LoupeFrame& frame) { set(frame.zoom, frame.offset); }
+    // Back to x1, forgetting any part of a wheel notch turned so far.
+    void reset();
+
+    // The pointer's place in the view, when it is over the view.
+    std::optional<QPoint> pointer() const;
+    // A wheel turned over the viewport `area` or a widget inside it, as it reached `target`:
+    // the whole notches turned (a high-resolution wheel sends parts of a notch, kept until they
+    // make one; negative: towards the user) and the view point under the pointer. Nothing when
+    // the wheel was turned elsewhere.
+    struct WheelTurn {
+        int notches;
+        QPoint at;
+    };
+    std::optional<WheelTurn> wheelTurn(const QWidget* area, const QWidget* target,
+                                       const QWheelEvent& wheel);
 
     // The box magnified, and how: valid at every zoom, x1 included.
     PictureBox* source() const;
@@ -66,4 +78,5 @@ private:
     Qt::MouseButton panning_ = Qt::NoButton;
     QPoint dragFrom_;
     PictureBox* pressedOn_ = nullptr; // the box that got the press, for its release
+    int wheelEighths_ = 0;            // eighths of a degree not yet a whole notch
 };

@@ -8,7 +8,6 @@
 #include "workflow/workflow.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -16,7 +15,7 @@ MapLoupe::MapLoupe(Controls& controls, const WorkflowState& state, QWidget* wind
     : QObject(window), controls_(controls), state_(state), window_(window) {
     PictureBox* reference = controls_.picture(Ctl::Picture1);
     PictureBox* zone = controls_.picture(Ctl::Picture2);
-    loupe_ = new Loupe(viewportClient(), {zone, reference}); // the zone stands in front
+    loupe_ = new Loupe(reference->parentWidget(), {zone, reference}); // the zone stands in front
     loupe_->setPanButtons(Qt::MiddleButton);
     connect(loupe_, &Loupe::dragged, this, [this](QPoint by) { pan(-by); });
     for (PictureBox* map : {reference, zone})
@@ -24,10 +23,6 @@ MapLoupe::MapLoupe(Controls& controls, const WorkflowState& state, QWidget* wind
     // Keys go to whichever control has the focus, wheel turns to the widget under the pointer:
     // both are caught before them.
     qApp->installEventFilter(this);
-}
-
-QWidget* MapLoupe::viewportClient() const {
-    return controls_.widget(Ctl::Picture1)->parentWidget();
 }
 
 int MapLoupe::zoom() const {
@@ -60,9 +55,8 @@ void MapLoupe::pan(QPoint by) {
 }
 
 void MapLoupe::reset() {
-    loupe_->set(1, {});
+    loupe_->reset();
     zoomed_ = nullptr;
-    wheelAngle_ = 0;
 }
 
 void MapLoupe::follow() {
@@ -93,10 +87,7 @@ std::optional<QPoint> crosshairOn(const PictureBox* map) {
 QPoint MapLoupe::keyAnchor() const {
     if (const std::optional<QPoint> cross = crosshairOn(loupe_->source()))
         return loupe_->frame().pixelToView(*cross);
-    const QPoint pointer = viewportClient()->mapFromGlobal(QCursor::pos());
-    if (viewportClient()->rect().contains(pointer))
-        return pointer;
-    return viewportClient()->rect().center();
+    return loupe_->pointer().value_or(loupe_->rect().center());
 }
 
 void MapLoupe::keepCrosshairInSight() {
@@ -128,12 +119,11 @@ bool MapLoupe::eventFilter(QObject* watched, QEvent* event) {
         zoomAt(keyAnchor(), key == Qt::Key_Plus ? 1 : -1);
         return true;
     }
-    QWidget* viewport = controls_.widget(Ctl::Picture9);
-    if (widget != viewport && !viewport->isAncestorOf(widget))
+    const auto turn = loupe_->wheelTurn(controls_.widget(Ctl::Picture9), widget,
+                                        *static_cast<QWheelEvent*>(event));
+    if (!turn)
         return false;
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    const int steps = wheelNotches(*wheel, wheelAngle_);
-    if (steps != 0)
-        zoomAt(viewportClient()->mapFromGlobal(wheel->globalPosition()).toPoint(), steps);
+    if (turn->notches != 0)
+        zoomAt(turn->at, turn->notches);
     return true;
 }

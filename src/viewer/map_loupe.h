@@ -34,7 +34,6 @@ protected:
 
 private:
     bool active() const;
-    QWidget* viewportClient() const;
     // Where + and - zoom about: the keyboard's crosshair when it shows on the map, else the
     // pointer when it is over the map, else the middle of the view.
     QPoint keyAnchor() const;
@@ -47,5 +46,4 @@ private:
     QWidget* window_;
     Loupe* loupe_;
     PictureBox* zoomed_ = nullptr; // the map magnified
-    int wheelAngle_ = 0;           // eighths of a degree not yet turned into a zoom step
 };

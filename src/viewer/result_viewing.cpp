@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -120,8 +119,7 @@ QTransform ResultViewing::canvasToMap(Ctl canvas) const {
 }
 
 void ResultViewing::reset() {
-    loupe_->set(1, {});
-    wheelAngle_ = 0;
+    loupe_->reset();
     dragFrom_.reset();
 }
 
@@ -234,10 +232,8 @@ void ResultViewing::barAction(Qt::Orientation direction, int action) {
 }
 
 QPoint ResultViewing::keyAnchor() const {
-    const QPoint pointer = viewportClient()->mapFromGlobal(QCursor::pos());
-    if (viewportClient()->rect().contains(pointer))
-        return pointer;
-    return loupe_->frame().pixelToView({reg::kMapWidth, reg::kMapHeight});
+    return loupe_->pointer().value_or(
+        loupe_->frame().pixelToView({reg::kMapWidth, reg::kMapHeight}));
 }
 
 bool ResultViewing::dragCanvas(QObject* watched, QEvent* event) {
@@ -454,12 +450,11 @@ bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
             return false;
         return handleKey(key);
     }
-    QWidget* viewport = controls_.widget(Ctl::Picture9);
-    if (widget != viewport && !viewport->isAncestorOf(widget))
+    const auto turn = loupe_->wheelTurn(controls_.widget(Ctl::Picture9), widget,
+                                        *static_cast<QWheelEvent*>(event));
+    if (!turn)
         return false;
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    const int steps = wheelNotches(*wheel, wheelAngle_);
-    if (steps != 0)
-        zoomAt(viewportClient()->mapFromGlobal(wheel->globalPosition()).toPoint(), steps);
+    if (turn->notches != 0)
+        zoomAt(turn->at, turn->notches);
     return true;
 }

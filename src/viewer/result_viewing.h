@@ -104,7 +104,6 @@ private:
     reg::PickedPoints picked_;
     reg::Geometry geometry_;
     bool groundSize_ = false;
-    int wheelAngle_ = 0;             // eighths of a degree not yet turned into a zoom step
     std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
     bool lastInputKey_ = false;
     // The arrows choose views on a view option that Tab, Maj+Tab or the result shown from the

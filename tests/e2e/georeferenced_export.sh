@@ -21,19 +21,8 @@ map 393 635                      # Chambéry on the zone: the computation runs
 wait_result
 
 xdotool key ctrl+e
-# xdotool matches names as regular expressions byte by byte: the accented end is left out.
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^Exporter la zone g" |
-    head -n 1)
-[ -n "$dialog" ] || { echo "no export dialog" >&2; exit 1; }
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/lacs"
-xdotool key Return
-for _ in $(seq 50); do
-    [ -s "$work/lacs.points" ] && break
-    sleep 0.1
-done
+answer_dialog "^Exporter la zone g" "$work/lacs"
+await_file "$work/lacs.points"
 files=$(cd "$work" && ls | tr '\n' ' ')
 echo "written: $files"
 [ "$files" = "lacs.pgw lacs.png lacs.png.aux.xml lacs.points lacs.prj " ] ||

@@ -11,12 +11,7 @@ convert -size 727x689 xc:'rgb(20,160,60)' -fill 'rgb(200,30,30)' -draw 'rectangl
 start_program "$program"
 
 xdotool mousemove --sync $((wx + 872)) $((wy + 388)) click 1   # "Si vous désirez utiliser..."
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "^Ouvrir" | head -n 1)
-[ -n "$dialog" ] || { echo "no French open-file dialog"; exit 1; }
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool type --delay 15 "$work/CARTE.BMP"
-xdotool key Return
+answer_dialog "^Ouvrir" "$work/CARTE.BMP" # the French open-file dialog
 
 expect_colour "own map, left" 110 110 20,160,60
 expect_colour "own map, right" 600 300 200,30,30

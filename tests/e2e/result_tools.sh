@@ -43,17 +43,8 @@ echo "clipboard beside the mark (blue,red): $beside"
 
 # Ctrl+S: the save dialog, a name typed in, the whole zone canvas written.
 xdotool key ctrl+s
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "Enregistrer la vue" | head -n 1)
-[ -n "$dialog" ] || { echo "no save dialog" >&2; exit 1; }
-xdotool windowfocus --sync "$dialog"
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 20 "$work/correspondance.png"
-xdotool key Return
-for _ in $(seq 50); do
-    [ -s "$work/correspondance.png" ] && break
-    sleep 0.1
-done
+answer_dialog "Enregistrer la vue" "$work/correspondance.png"
+await_file "$work/correspondance.png"
 saved=$(identify -format "%wx%h %[fx:int(255*p{807,629}.b)],%[fx:int(255*p{807,629}.r)]" \
     "$work/correspondance.png")
 echo "saved canvas: $saved"

@@ -57,6 +57,28 @@ click() {
 }
 map() { click $((10 + $1)) $((10 + $2)); }
 
+# answer_dialog TITLE PATH: in the file dialog whose title matches TITLE (a pattern, matched
+# byte by byte: leave accented letters out), types PATH over the proposed name and presses
+# Entrée.
+answer_dialog() {
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+    [ -n "$dialog" ] || { echo "no dialog \"$1\"" >&2; exit 1; }
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key Return
+}
+
+# Waits, up to 5 s, for a file to be written (not empty).
+await_file() {
+    for _ in $(seq 50); do
+        [ -s "$1" ] && return
+        sleep 0.1
+    done
+}
+
 # Waits, up to 10 s, for "Nouvel essai": the computation has run and the result is shown.
 wait_result() {
     for _ in $(seq 100); do

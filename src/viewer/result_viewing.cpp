@@ -83,13 +83,13 @@ QPoint ResultViewing::canvasPixelAt(QPoint p) const {
     return loupe_->frame().viewToBox(p);
 }
 
-void ResultViewing::revealed() {
+void ResultViewing::revealed(bool byKeyboard) {
     // The focus goes to the chosen view; after Entrée on the zone the arrows choose views, after
     // a click they pan.
     for (Ctl option : {Ctl::Option1, Ctl::Option3, Ctl::Option5})
         if (controls_.option(option)->isChecked())
             controls_.option(option)->setFocus(Qt::OtherFocusReason);
-    viewKeys_ = lastInputKey_;
+    viewKeys_ = byKeyboard;
     picked_ = registration_.picked;
     geometry_ = registration_.geometry;
     groundSize_ = shippedReference();
@@ -405,12 +405,8 @@ bool ResultViewing::isViewOption(const QObject* object) const {
 
 void ResultViewing::noteInput(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::KeyPress:
-        lastInputKey_ = true;
-        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        lastInputKey_ = false;
         viewKeys_ = false;
         break;
     case QEvent::FocusIn:
@@ -429,8 +425,8 @@ void ResultViewing::noteInput(QObject* watched, QEvent* event) {
 
 bool ResultViewing::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress ||
-        type == QEvent::MouseButtonDblClick || type == QEvent::FocusIn)
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::FocusIn)
         if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_)
             noteInput(watched, event);
     if (dragCanvas(watched, event))

@@ -30,7 +30,8 @@ public:
     ResultViewing(Controls& controls, const RegistrationState& registration, QWidget* window);
 
     // The run has revealed the result: its figures and the gestures go on the notice line.
-    void revealed();
+    // `byKeyboard`: the last input was a key (Entrée on the zone), so the arrows choose views.
+    void revealed(bool byKeyboard);
     // A new attempt: back to x1.
     void reset();
 
@@ -92,7 +93,7 @@ private:
     QPoint keyAnchor() const;
     void tellState();
     bool isViewOption(const QObject* object) const;
-    // Follows what the user did last: whether it was a key, and whether the arrows choose views.
+    // Follows what the user did last: whether the arrows choose views.
     void noteInput(QObject* watched, QEvent* event);
 
     Controls& controls_;
@@ -105,7 +106,6 @@ private:
     reg::Geometry geometry_;
     bool groundSize_ = false;
     std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
-    bool lastInputKey_ = false;
     // The arrows choose views on a view option that Tab, Maj+Tab or the result shown from the
     // keyboard brought the focus to; anywhere else, and after any click, they pan.
     bool viewKeys_ = false;

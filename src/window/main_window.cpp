@@ -106,7 +106,7 @@ void MainWindow::startRun() {
     spareTime_->clear();
     run_->run();
     if (controls_->isShown(Ctl::frame1)) {
-        resultViewing_->revealed();
+        resultViewing_->revealed(keyboard_->keyboardInUse());
         // The "50" view's picture, while the user looks at the first view, once the result is
         // on the screen.
         spareTime_->holdOff(kScreenSettles);

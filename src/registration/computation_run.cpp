@@ -238,9 +238,9 @@ void ComputationRun::prepare() {
     QWindow probe;
     probe.create();
     probe.setCursor(Qt::WaitCursor);
-    // Drawing the hidden controls once, off the screen, loads their pixmaps and glyphs.
-    for (Ctl id :
-         {Ctl::pb, Ctl::patience, Ctl::newtest, Ctl::frame1, Ctl::HScroll1, Ctl::VScroll1}) {
+    // Drawing the hidden controls once, off the screen, loads their pixmaps and glyphs. The
+    // scroll bars are drawn as the reveal shows them, and kept.
+    for (Ctl id : {Ctl::pb, Ctl::patience, Ctl::newtest, Ctl::frame1}) {
         QWidget* w = controls_.widget(id);
         QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
         w->render(&image);

@@ -62,6 +62,11 @@ bool installFrenchTranslations(QCoreApplication& app) {
 }
 
 void preferFrenchLocale() {
+    // The characters' encoding is the user's from here on. Where French is not installed for the
+    // C library, the application object's own setting of the locale fails as a whole and would
+    // leave "C" until the set-up: the X library would then load its text conversions twice, once
+    // for each.
+    std::setlocale(LC_CTYPE, "");
     const std::optional<QByteArray> all =
         qEnvironmentVariableIsSet("LC_ALL") ? std::optional(qgetenv("LC_ALL")) : std::nullopt;
     const char* names[] = {"LC_ALL",      "LC_CTYPE", "LC_NUMERIC",     "LC_TIME", "LC_MONETARY",

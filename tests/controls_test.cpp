@@ -1,6 +1,11 @@
 #include "window_driver.h"
 
+#include "geography/shipped_map.h"
+#include "surface/built_picture.h"
+#include "window/start_pictures.h"
+
 #include <QLabel>
+#include <QResource>
 #include <QScrollBar>
 
 namespace {
@@ -18,6 +23,34 @@ TEST(ControlsDeathTest, AControlAskedForAsAnotherKindStops) {
     EXPECT_DEATH(c.label(Ctl::Option1), "the control Option1 is not a QLabel");
     // The right kind is given as it is.
     EXPECT_EQ(c.scrollBar(Ctl::HScroll1), c.widget(Ctl::HScroll1));
+}
+
+// The pictures shown at start come decoded with the program: the very pixels that decoding
+// their files gives, read in place from the program's own bytes. A resource that is missing or
+// not whole falls back on decoding the file.
+TEST(BuiltPictures, AreTheDecodedFilesReadInPlace) {
+    const struct {
+        const QImage& shown;
+        const char* decoded;
+        const char* encoded;
+    } pictures[] = {
+        {geo::ShippedMap::instance().picture(), ":/decoded/reference_map.nvpx",
+         ":/assets/reference_map.jpg"},
+        {owlPicture(), ":/decoded/owl.nvpx", ":/assets/owl.jpg"},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.decoded);
+        const QImage decoded =
+            QImage(QString::fromLatin1(p.encoded)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(p.shown, decoded);
+        EXPECT_EQ(p.shown.format(), QImage::Format_RGB32);
+        EXPECT_EQ(p.shown.constBits(), QResource(QString::fromLatin1(p.decoded)).data() + 12);
+    }
+    const QImage fallback =
+        builtPicture(QStringLiteral(":/decoded/none.nvpx"), QStringLiteral(":/assets/owl.jpg"));
+    EXPECT_EQ(fallback, owlPicture());
+    EXPECT_NE(fallback.constBits(), owlPicture().constBits());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "geography/shipped_map.h"
 
+#include "surface/built_picture.h"
+
 #include <GeographicLib/Constants.hpp>
 #include <GeographicLib/LambertConformalConic.hpp>
 #include <cmath>
@@ -77,7 +79,8 @@ QString degrees(double value, QChar positive, QChar negative) {
 } // namespace
 
 const ShippedMap& ShippedMap::instance() {
-    static const ShippedMap map(QImage(QStringLiteral(":/assets/reference_map.jpg")));
+    static const ShippedMap map(builtPicture(QStringLiteral(":/decoded/reference_map.nvpx"),
+                                             QStringLiteral(":/assets/reference_map.jpg")));
     return map;
 }
 

@@ -35,7 +35,7 @@ QString assetPath(Asset asset) {
     return {};
 }
 
-// The shipped reference map is decoded once, by the geography that recognises it: the box
+// The shipped reference map is read once, by the geography that recognises it: the box
 // shares its pixels, so that telling the box's picture for the shipped map compares nothing.
 QImage assetImage(Asset asset) {
     if (asset == Asset::ReferenceMap)

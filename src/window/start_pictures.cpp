@@ -1,9 +1,12 @@
 #include "window/start_pictures.h"
 
+#include "surface/built_picture.h"
+
 #include <QImageReader>
 
 const QImage& owlPicture() {
-    static const QImage owl(QStringLiteral(":/assets/owl.jpg"));
+    static const QImage owl =
+        builtPicture(QStringLiteral(":/decoded/owl.nvpx"), QStringLiteral(":/assets/owl.jpg"));
     return owl;
 }
 

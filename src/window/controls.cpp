@@ -129,8 +129,10 @@ QWidget* makeProgressBar(QWidget* parent) {
     return bar;
 }
 
-QWidget* makeFrame(const ControlSpec& row, QWidget* parent) {
-    return new FrameBox(displayText(row.text), parent);
+QWidget* makeFrame(QWidget* parent) {
+    // The caption comes once the frame has its font (create): it is measured in that face only,
+    // and the window's first paint loads no face that it does not draw.
+    return new FrameBox(QString(), parent);
 }
 
 QWidget* makeImage(const ControlSpec& row, QWidget* parent) {
@@ -169,7 +171,7 @@ QWidget* makeWidget(const ControlSpec& row, QWidget* parent) {
     case Kind::ProgressBar:
         return makeProgressBar(parent);
     case Kind::Frame:
-        return makeFrame(row, parent);
+        return makeFrame(parent);
     case Kind::Image:
         return makeImage(row, parent);
     case Kind::Option:
@@ -186,6 +188,8 @@ QWidget* create(const ControlSpec& row, QWidget* parent) {
     w->setObjectName(QString::fromLatin1(row.name));
     if (row.kind != Kind::Button) // a button paints its own face and bold caption
         paintBackground(w, row);
+    if (row.kind == Kind::Frame)
+        static_cast<FrameBox*>(w)->setTitle(displayText(row.text));
     w->setGeometry(row.x, row.y, row.width, row.height);
     w->setVisible(row.shownAtStart);
     return w;

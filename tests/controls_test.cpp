@@ -45,7 +45,8 @@ TEST(BuiltPictures, AreTheDecodedFilesReadInPlace) {
         ASSERT_FALSE(decoded.isNull());
         EXPECT_EQ(p.shown, decoded);
         EXPECT_EQ(p.shown.format(), QImage::Format_RGB32);
-        EXPECT_EQ(p.shown.constBits(), QResource(QString::fromLatin1(p.decoded)).data() + 12);
+        EXPECT_EQ(p.shown.constBits(),
+                  QResource(QString::fromLatin1(p.decoded)).data() + kBuiltPictureHeaderBytes);
     }
     const QImage fallback =
         builtPicture(QStringLiteral(":/decoded/none.nvpx"), QStringLiteral(":/assets/owl.jpg"));

@@ -1,5 +1,5 @@
 #pragma once
-// The owl of the first window, decoded once for the process by whichever thread asks first. The
+// The owl of the first window, read once for the process by whichever thread asks first. The
 // start-up helper asks early, so that the window finds it ready.
 
 #include <QImage>

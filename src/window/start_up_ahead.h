@@ -1,8 +1,8 @@
 #pragma once
 // Start-up work that needs no window, done on a second thread while Qt connects to the display
-// and builds the window: the settings folders of ended runs removed, the font configuration,
-// read once per process, the window's small pictures and the shipped map's picture, made ready
-// for the first paint. What the window asks for meanwhile waits for it.
+// and builds the window: the display plugin loaded, the settings folders of ended runs removed,
+// the font configuration, read once per process, the window's small pictures and the shipped
+// map's picture, made ready for the first paint. What the window asks for meanwhile waits for it.
 
 #include <future>
 #include <thread>

@@ -3,6 +3,7 @@
 #include "registration/result_figures.h"
 #include "registration/rotation_raster.h"
 #include "viewer/loupe.h"
+#include "viewer/magnified_views.h"
 #include "workflow/picture_size_notice.h"
 
 #include <QClipboard>
@@ -28,7 +29,8 @@ QPoint decode(QRgb c) {
 
 class ResultViewingTest : public ::testing::Test {
 protected:
-    // Every canvas shows its pixels' own coordinates.
+    // Every canvas shows its pixels' own coordinates, and so does view "50", shown: the zone,
+    // which the views draw from when magnified, is white.
     void paintCoordinates() {
         for (Ctl c : {Ctl::Picture3, Ctl::Picture10}) {
             Surface& s = d.surface(c);
@@ -37,6 +39,10 @@ protected:
                 for (int x = 0; x < s.width(); ++x)
                     edit.setPixel(x, y, coordinateColour(x, y));
         }
+        QImage white(727, 689, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        d.surface(Ctl::Picture2).setPicture(white);
+        QTest::mouseClick(d.controls().widget(Ctl::Option3), Qt::LeftButton, {}, QPoint(8, 8));
     }
 
     ResultViewing& result() { return d.window->resultViewing(); }
@@ -271,13 +277,105 @@ TEST_F(ResultViewingTest, PlusKeepsThePivotInSight) {
     d.controls().scrollBar(Ctl::VScroll1)->setValue(pivot.y() - seenAt.y());
     QCursor::setPos(d.window->mapToGlobal(QPoint(1000, 720))); // beside the view
     d.controls().widget(Ctl::newtest)->setFocus();
+    const QImage before = shown();
     for (int zoom : {2, 4, 8, 16}) {
         key(Qt::Key_Plus);
         ASSERT_EQ(result().zoom(), zoom);
         EXPECT_EQ(result().canvasPixelAt(seenAt), pivot) << "x" << zoom;
     }
-    key(Qt::Key_Minus);
-    EXPECT_EQ(result().canvasPixelAt(seenAt), pivot);
+    for (int zoom : {8, 4, 2, 1}) {
+        key(Qt::Key_Minus);
+        ASSERT_EQ(result().zoom(), zoom);
+        EXPECT_EQ(result().canvasPixelAt(seenAt), pivot) << "x" << zoom;
+    }
+    EXPECT_EQ(shown(), before); // - undoes +, down to the pixel
+}
+
+// The deepest zoom goes down to the zone's own pixels: x32 for the example's 1/24, x512 and
+// x1024 for town plans. There the three views are drawn from the pictures, Ctrl+C copies them
+// as shown, an arrow pans by the same share as at x1, the bars' ends reach the canvas's ends,
+// and the way back leads to the very same views at x1.
+TEST_F(ResultViewingTest, DeepestZoomReachesTheZonesPixels) {
+    const QPoint annecy(515, 379);
+    const struct {
+        QPoint refSecond, zonePivot, zoneSecond;
+        int deepest;
+    } attempts[] = {
+        {{506, 401}, {326, 70}, {393, 635}, 32},
+        {{517, 379}, {20, 30}, {700, 627}, 512},
+        {{516, 379}, {20, 30}, {700, 627}, 1024},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(testing::Message() << "x" << a.deepest);
+        WindowDriver w;
+        w.reachResult(annecy, a.refSecond, a.zonePivot, a.zoneSecond);
+        ResultViewing& r = w.window->resultViewing();
+        QWidget* view = r.viewportClient();
+        const auto grab = [view] {
+            return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto choose = [&w](Ctl option) {
+            QTest::mouseClick(w.controls().widget(option), Qt::LeftButton, {}, QPoint(8, 8));
+        };
+        QImage atOne[3];
+        const Ctl options[] = {Ctl::Option1, Ctl::Option3, Ctl::Option5};
+        for (int i : {2, 1, 0}) {
+            choose(options[i]);
+            atOne[i] = grab();
+        }
+        const QPoint pivotSeen = r.loupe().frame().pixelToView({727, 689});
+        r.zoomAt(pivotSeen, 20);
+        ASSERT_EQ(r.zoom(), a.deepest);
+        EXPECT_EQ(r.deepestZoom(), a.deepest);
+        EXPECT_TRUE(w.controls()
+                        .label(Ctl::notice)
+                        ->text()
+                        .startsWith(QStringLiteral("Loupe ×%1 — ").arg(a.deepest)));
+        EXPECT_EQ(r.canvasPixelAt(pivotSeen), QPoint(727, 689));
+
+        const LoupeFrame frame = r.loupe().frame();
+        const ResultSources sources{
+            w.surface(Ctl::Picture2).image(),
+            reg::ZoneStretch::of(w.window->registrationState().placement,
+                                 w.window->registrationState().geometry, 727, 689),
+            w.surface(Ctl::Picture3).image(), w.surface(Ctl::Picture10).image()};
+        const ResultView drawn[] = {ResultView::Zone, ResultView::Both, ResultView::Map};
+        for (int i : {0, 1, 2}) {
+            choose(options[i]);
+            EXPECT_EQ(grab(), drawResultView(drawn[i], frame, sources)) << i;
+        }
+        // Where the zone shows, its own pixels show, several screen pixels each at x512.
+        choose(Ctl::Option1);
+        const std::optional<QPoint> zonePixel = viewToZone(frame, sources.stretch, pivotSeen);
+        ASSERT_TRUE(zonePixel.has_value());
+        EXPECT_EQ(grab().pixel(pivotSeen), sources.zone.pixel(*zonePixel));
+
+        w.controls().widget(Ctl::newtest)->setFocus(); // not on a view option
+        QTest::keyClick(w.window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                  grab());
+        const QImage before = grab();
+        QTest::keyClick(w.window->windowHandle(), Qt::Key_Right);
+        EXPECT_EQ(grab().copy(0, 0, 687, 685), before.copy(36, 0, 687, 685));
+
+        QScrollBar* h = w.controls().scrollBar(Ctl::HScroll1);
+        QScrollBar* v = w.controls().scrollBar(Ctl::VScroll1);
+        h->triggerAction(QAbstractSlider::SliderToMaximum);
+        v->triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_EQ(r.canvasPixelAt({722, 684}), QPoint(727 + 722, 689 + 684)); // as at x1
+        h->triggerAction(QAbstractSlider::SliderToMinimum);
+        v->triggerAction(QAbstractSlider::SliderToMinimum);
+        EXPECT_EQ(r.canvasPixelAt({0, 0}), QPoint(0, 0));
+
+        r.zoomAt(pivotSeen, -20);
+        ASSERT_EQ(r.zoom(), 1);
+        h->setValue(363);
+        v->setValue(344);
+        for (int i : {2, 1, 0}) {
+            choose(options[i]);
+            EXPECT_EQ(grab(), atOne[i]) << i;
+        }
+    }
 }
 
 TEST_F(ResultViewingTest, CopyTakesTheViewAsShownAndSaveTheWholeCanvas) {

@@ -10,8 +10,8 @@ int ceilDiv(int a, int b) {
     return -floorDiv(-a, b);
 }
 
-int LoupeFrame::stepped(int zoom, int steps) {
-    for (; steps > 0 && zoom < kMaxZoom; --steps)
+int LoupeFrame::stepped(int zoom, int steps, int deepest) {
+    for (; steps > 0 && zoom < deepest; --steps)
         zoom *= 2;
     for (; steps < 0 && zoom > 1; ++steps)
         zoom /= 2;

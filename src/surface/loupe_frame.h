@@ -20,9 +20,10 @@ struct LoupeFrame {
     int zoom = 1;
     QPoint offset;
 
+    // The deepest zoom of a map being marked or picked; the result's depends on its zone.
     static constexpr int kMaxZoom = 16;
-    // `zoom` doubled `steps` times (halved when negative), within x1 .. x16.
-    static int stepped(int zoom, int steps);
+    // `zoom` doubled `steps` times (halved when negative), within x1 .. `deepest`.
+    static int stepped(int zoom, int steps, int deepest = kMaxZoom);
 
     QPoint viewToBox(QPoint view) const;
     QPointF boxToView(QPointF box) const;

@@ -88,9 +88,11 @@ void Loupe::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), palette().window());
         return;
     }
-    painter.drawImage(0, 0,
-                      magnified(box->surface().image().convertToFormat(QImage::Format_RGB32)));
     const LoupeFrame f = frame();
+    painter.drawImage(
+        0, 0,
+        drawing_ ? drawing_(*box, f)
+                 : magnified(box->surface().image().convertToFormat(QImage::Format_RGB32)));
     for (QObject* child : box->children())
         if (auto* overlay = dynamic_cast<BoxOverlay*>(child); overlay && !overlay->isHidden())
             overlay->paintThrough(painter, f);

@@ -11,8 +11,10 @@
 
 #include "surface/loupe_frame.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,11 @@ public:
     // Mouse buttons whose drag moves the view rather than pressing on the box.
     void setPanButtons(Qt::MouseButtons buttons) { panButtons_ = buttons; }
 
+    // What the loupe shows of `source` through `frame`, frame.size pixels; without it, the box's
+    // picture magnified.
+    using Drawing = std::function<QImage(const PictureBox& source, const LoupeFrame& frame)>;
+    void setDrawing(Drawing drawing) { drawing_ = std::move(drawing); }
+
 signals:
     // A pan button's drag moved by `by` view pixels since the last report.
     void dragged(QPoint by);
@@ -72,6 +79,7 @@ private:
     QPointF pixelAt(QPointF p) const;
 
     std::vector<PictureBox*> sources_;
+    Drawing drawing_;
     int zoom_ = 1;
     QPoint offset_;
     Qt::MouseButtons panButtons_ = Qt::NoButton;

@@ -8,6 +8,7 @@
 #include "registration/result_figures.h"
 #include "surface/picture_box.h"
 #include "viewer/loupe.h"
+#include "viewer/magnified_views.h"
 #include "window/controls.h"
 #include "window/notice_line.h"
 #include "workflow/save_dialog.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kGestures =
@@ -46,6 +48,9 @@ QByteArray pngBytes(const QImage& picture) {
     return png;
 }
 
+// Farther than any view start: a canvas at x1024 is 1.5 million view pixels wide.
+constexpr int kBeyondCanvas = 1 << 28;
+
 const files::WriteOutcome kNoMemory{false, QStringLiteral("la mémoire manque pour la préparer")};
 } // namespace
 
@@ -57,6 +62,13 @@ ResultViewing::ResultViewing(Controls& controls, const RegistrationState& regist
                        {controls_.picture(Ctl::Picture3), controls_.picture(Ctl::Picture7),
                         controls_.picture(Ctl::Picture10)});
     loupe_->setPanButtons(Qt::LeftButton | Qt::MiddleButton);
+    // Magnified, the views are drawn from the pictures themselves: the zone at its own pixels.
+    loupe_->setDrawing([this](const PictureBox& box, const LoupeFrame& frame) {
+        const ResultView view = &box == controls_.picture(Ctl::Picture3)   ? ResultView::Zone
+                                : &box == controls_.picture(Ctl::Picture7) ? ResultView::Both
+                                                                           : ResultView::Map;
+        return drawResultView(view, frame, magnifiedSources());
+    });
     connect(loupe_, &Loupe::dragged, this, [this](QPoint by) { pan(-by); });
     connect(controls_.scrollBar(Ctl::HScroll1), &QAbstractSlider::actionTriggered, this,
             [this](int action) { barAction(Qt::Horizontal, action); });
@@ -118,8 +130,25 @@ QTransform ResultViewing::canvasToMap(Ctl canvas) const {
                             QPointF(p.refX1, p.refY1), registration_.geometry.rotation);
 }
 
+ResultSources ResultViewing::magnifiedSources() const {
+    const auto rgb32 = [](const QImage& image) {
+        return image.convertToFormat(QImage::Format_RGB32); // shared when it already is
+    };
+    const QImage& zone = controls_.surface(Ctl::Picture2).image();
+    return {rgb32(zone),
+            reg::ZoneStretch::of(registration_.placement, registration_.geometry, zone.width(),
+                                 zone.height()),
+            rgb32(controls_.surface(Ctl::Picture3).image()),
+            rgb32(controls_.surface(Ctl::Picture10).image())};
+}
+
+int ResultViewing::deepestZoom() const {
+    return deepestResultZoom(registration_.geometry.zoneScale);
+}
+
 void ResultViewing::reset() {
     loupe_->reset();
+    keyZoom_.reset();
     dragFrom_.reset();
 }
 
@@ -166,14 +195,19 @@ void ResultViewing::tellState() {
 
 void ResultViewing::zoomAt(QPoint p, int steps) {
     const LoupeFrame now = loupe_->frame();
-    const int to = LoupeFrame::stepped(now.zoom, steps);
+    const int to = LoupeFrame::stepped(now.zoom, steps, deepestZoom());
     if (to == now.zoom)
         return;
-    // The canvas pixel under p keeps its place; the bars (the frame's origin) move only when
-    // the loupe cannot show that place from the current frame.
+    // The canvas pixel under p keeps its place.
+    zoomTo(to, now.startZoomedAbout(p, to));
+}
+
+void ResultViewing::zoomTo(int to, QPoint start) {
+    // The bars (the frame's origin) move only when the loupe cannot show `start` from the
+    // current frame.
+    const LoupeFrame now = loupe_->frame();
     QScrollBar* h = controls_.scrollBar(Ctl::HScroll1);
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
-    const QPoint start = now.startZoomedAbout(p, to);
     const QRect origins(QPoint(h->minimum(), v->minimum()), QPoint(h->maximum(), v->maximum()));
     const LoupeFrame next = LoupeFrame::placed(now.size, to, start, origins, now.origin);
     h->setValue(next.origin.x()); // pans when the value changes
@@ -218,10 +252,10 @@ void ResultViewing::barAction(Qt::Orientation direction, int action) {
         by = arrow - view;
         break;
     case QAbstractSlider::SliderToMinimum: // the canvases' first pixel, not only the bar's
-        by = -(1 << 20);
+        by = -kBeyondCanvas;
         break;
     case QAbstractSlider::SliderToMaximum:
-        by = 1 << 20;
+        by = kBeyondCanvas;
         break;
     default:
         return; // the thumb: the bar's own value
@@ -231,9 +265,23 @@ void ResultViewing::barAction(Qt::Orientation direction, int action) {
     pan(direction == Qt::Horizontal ? QPoint(by, 0) : QPoint(0, by));
 }
 
-QPoint ResultViewing::keyAnchor() const {
-    return loupe_->pointer().value_or(
-        loupe_->frame().pixelToView({reg::kMapWidth, reg::kMapHeight}));
+void ResultViewing::zoomByKey(int steps) {
+    if (const std::optional<QPoint> pointer = loupe_->pointer()) {
+        keyZoom_.reset();
+        zoomAt(*pointer, steps);
+        return;
+    }
+    const LoupeFrame now = loupe_->frame();
+    const int to = LoupeFrame::stepped(now.zoom, steps, deepestZoom());
+    if (to == now.zoom)
+        return;
+    // The pivots' canvas point, in the frame's box points (pixel k's middle is k + 0.5).
+    const QPointF pivot(reg::kMapWidth + 0.5, reg::kMapHeight + 0.5);
+    const bool same = keyZoom_ && keyZoom_->zoom == now.zoom && keyZoom_->start == now.start();
+    const QPointF seenAt = same ? keyZoom_->at : now.boxToView(pivot);
+    const QPointF start = pivot * to - seenAt;
+    zoomTo(to, QPoint(int(std::floor(start.x())), int(std::floor(start.y()))));
+    keyZoom_ = KeyZoom{seenAt, to, loupe_->frame().start()};
 }
 
 bool ResultViewing::dragCanvas(QObject* watched, QEvent* event) {
@@ -374,10 +422,10 @@ bool ResultViewing::handleKey(QKeyEvent* event) {
     QScrollBar* v = controls_.scrollBar(Ctl::VScroll1);
     switch (key) {
     case Qt::Key_Plus:
-        zoomAt(keyAnchor(), 1);
+        zoomByKey(1);
         return true;
     case Qt::Key_Minus:
-        zoomAt(keyAnchor(), -1);
+        zoomByKey(-1);
         return true;
     case Qt::Key_Left:
         h->triggerAction(QAbstractSlider::SliderSingleStepSub);

@@ -10,6 +10,7 @@
 // when magnified. At x1 the bars keep their own steps.
 
 #include "registration/similarity.h"
+#include "viewer/magnified_views.h"
 
 #include <QObject>
 #include <QPoint>
@@ -36,9 +37,12 @@ public:
     void reset();
 
     int zoom() const;
-    // Zooms by `steps` doublings (negative: halvings) within x1 .. x16, keeping the canvas pixel
-    // under `p` (a point of the viewport's client area) under it whenever the canvases can be
-    // panned that far.
+    // The deepest zoom of the result shown: x16, or deeper until a zone pixel covers a screen
+    // pixel (at most x1024).
+    int deepestZoom() const;
+    // Zooms by `steps` doublings (negative: halvings) within x1 .. deepestZoom(), keeping the
+    // canvas pixel under `p` (a point of the viewport's client area) under it whenever the
+    // canvases can be panned that far.
     void zoomAt(QPoint p, int steps);
     // Moves what is seen by `by` screen pixels (positive: towards the canvases' right and
     // bottom), through the bars and the loupe, as far as the canvases reach.
@@ -84,13 +88,20 @@ protected:
 
 private:
     bool viewing() const;
+    // What the loupe draws the magnified views from.
+    ResultSources magnifiedSources() const;
     bool handleKey(QKeyEvent* key);
     // A drag on the canvases at x1 pans them as the loupe's drag does when magnified.
     bool dragCanvas(QObject* watched, QEvent* event);
     // A scroll-bar arrow or track click while magnified: the loupe's own pan instead.
     void barAction(Qt::Orientation direction, int action);
-    // Where + and - zoom about: the pointer over the view, or else the pivots' place.
-    QPoint keyAnchor() const;
+    // + and -: zooms about the pointer over the view, or else about the pivots' place, which
+    // stays on the view point where it was before the first of a run of key zooms (to within
+    // half a pixel), so that - undoes + exactly.
+    void zoomByKey(int steps);
+    // Zooms to `to`, the view starting at `start` (LoupeFrame::start()) as nearly as the
+    // canvases allow.
+    void zoomTo(int to, QPoint start);
     void tellState();
     bool isViewOption(const QObject* object) const;
     // Follows what the user did last: whether the arrows choose views.
@@ -106,6 +117,13 @@ private:
     reg::Geometry geometry_;
     bool groundSize_ = false;
     std::optional<QPoint> dragFrom_; // global position of a drag on the canvases
+    // The last zoom by + or - about the pivots' place: where it kept it, and the view it left.
+    struct KeyZoom {
+        QPointF at;
+        int zoom;
+        QPoint start;
+    };
+    std::optional<KeyZoom> keyZoom_;
     // The arrows choose views on a view option that Tab, Maj+Tab or the result shown from the
     // keyboard brought the focus to; anywhere else, and after any click, they pan.
     bool viewKeys_ = false;

@@ -237,41 +237,43 @@ TEST(WholeFiles, ASyncThatFailsLeavesThePreviousFiles) {
 // When a file cannot be put in place, every file put in place before it goes back to what it
 // was under its own name, a new one goes, and nothing is left beside them. The file that cannot
 // be put in place: a mount point, as a file the system holds is, either the second, moved aside
-// before its new bytes come, or the last, replaced as they come; or the second, moved aside,
-// whose new bytes cannot take its name.
+// before its new bytes come, or the last, replaced as they come; or a file whose new bytes
+// cannot take its name, the second, moved aside, or the last, new.
 TEST(WholeFiles, AReplacementThatFailsPutsBackEveryEarlierFile) {
     const struct {
         const char* name;
         bool pin;
-    } cases[] = {{"b.png", true}, {"c.png", true}, {"b.png", false}};
+        const char* reason;
+    } cases[] = {
+        {"b.png", true, "l'ancien fichier « b.png » n'a pas pu être remplacé"},
+        {"c.png", true, "l'ancien fichier « c.png » n'a pas pu être remplacé"},
+        {"b.png", false, "l'ancien fichier « b.png » n'a pas pu être remplacé"},
+        {"c.png", false, "« c.png » n'a pas pu être créé"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.pin ? " pinned" : " refused"));
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("a.png"));
-        const QString failing = dir.filePath(QString::fromUtf8(c.name));
+        const QString second = dir.filePath(QStringLiteral("b.png"));
         put(first, "avant a");
-        put(failing, "avant");
+        put(second, "avant b");
         std::optional<PinnedFile> pinned;
         if (c.pin) {
-            pinned.emplace(failing);
+            put(dir.filePath(QString::fromUtf8(c.name)), "avant b");
+            pinned.emplace(dir.filePath(QString::fromUtf8(c.name)));
             if (!pinned->pinned())
                 continue; // no file can be bound here
         }
         const QStringList before = names(dir.path());
 
         planted::refusedName = c.pin ? QByteArray() : QByteArray("/") + c.name;
-        const files::WriteOutcome outcome =
-            writeWholeFiles({{first, "A"},
-                             {dir.filePath(QStringLiteral("b.png")), "B"},
-                             {dir.filePath(QStringLiteral("c.png")), "C"}});
+        const files::WriteOutcome outcome = writeWholeFiles(
+            {{first, "A"}, {second, "B"}, {dir.filePath(QStringLiteral("c.png")), "C"}});
         planted::refusedName.clear();
         EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.reason.toStdString(),
-                  QStringLiteral("l'ancien fichier « %1 » n'a pas pu être remplacé")
-                      .arg(QString::fromUtf8(c.name))
-                      .toStdString());
+        EXPECT_EQ(outcome.reason.toStdString(), c.reason);
         EXPECT_EQ(contents(first), "avant a");
-        EXPECT_EQ(contents(failing), "avant");
+        EXPECT_EQ(contents(second), "avant b");
         EXPECT_EQ(names(dir.path()), before);
     }
 }
@@ -289,7 +291,7 @@ TEST(WholeFiles, StaleNamesGoWithTheWrite) {
     put(elsewhere, "autre");
     ASSERT_TRUE(QFile::link(elsewhere, link));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carte.points")));
-    const QStringList stale{world, link, dir.filePath(QStringLiteral("carte.points")),
+    const QStringList stale{link, world, dir.filePath(QStringLiteral("carte.points")),
                             dir.filePath(QStringLiteral("carte.png.aux.xml"))};
     const QStringList before = names(dir.path());
     auto expectAsBefore = [&] {

@@ -2,6 +2,7 @@
 // as a GIS reads them: the coordinate system, and where the towns of the example zone land.
 
 #include "generator_data.h"
+#include "modal_answers.h"
 #include "small_disk.h"
 #include "window_driver.h"
 
@@ -10,8 +11,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
@@ -103,6 +108,40 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// What a program prints on its standard output.
+QString output(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// GDAL finds the picture's place and system: its geotransform is the one the world file beside
+// it gives (GDAL counts from the top-left pixel's corner, the world file from its centre), in
+// Lambert-93.
+void expectPlacedByGdal(const QString& picture, const QString& worldFile) {
+    const QJsonObject info =
+        QJsonDocument::fromJson(
+            output(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), picture}).toUtf8())
+            .object();
+    const QJsonArray found = info.value(QStringLiteral("geoTransform")).toArray();
+    ASSERT_EQ(found.size(), 6) << "GDAL finds no place for " << picture.toStdString();
+    QFile world(worldFile);
+    ASSERT_TRUE(world.open(QIODevice::ReadOnly)) << worldFile.toStdString();
+    const QList<QByteArray> v = world.readAll().trimmed().split('\n');
+    ASSERT_EQ(v.size(), 6);
+    const double a = v[0].toDouble(), d = v[1].toDouble(), b = v[2].toDouble(), e = v[3].toDouble(),
+                 c = v[4].toDouble(), f = v[5].toDouble();
+    const double expected[] = {c - (a + b) / 2, a, b, f - (d + e) / 2, d, e};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(found[i].toDouble(), expected[i], 1e-6) << i;
+    EXPECT_TRUE(info.value(QStringLiteral("coordinateSystem"))
+                    .toObject()
+                    .value(QStringLiteral("wkt"))
+                    .toString()
+                    .contains(QStringLiteral("ID[\"EPSG\",2154]")));
+}
+
 } // namespace
 
 // Ctrl+E through its dialog: the five files, read by GDAL in Lambert-93 with the towns of the
@@ -139,6 +178,13 @@ TEST(GeoreferencedExport, ZoneReadByGdalInLambert93) {
     const QString info = gdalinfo(path);
     EXPECT_TRUE(info.contains(QStringLiteral("ID[\"EPSG\",2154]"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Lambert-93"))) << info.toStdString();
+    // The .prj alone is Lambert-93 itself for GDAL's SRS tools: a lesser match would come with
+    // its confidence, for example "Confidence in this match: 25 %".
+    EXPECT_EQ(output(QStringLiteral("gdalsrsinfo"), {QStringLiteral("-o"), QStringLiteral("epsg"),
+                                                     dir.filePath(QStringLiteral("annecy.prj"))})
+                  .trimmed()
+                  .toStdString(),
+              "EPSG:2154");
 
     std::vector<QPointF> pixels;
     for (const char* name : kZoneTowns) {
@@ -280,7 +326,7 @@ TEST(GeoreferencedExport, OwnReferenceMapHasNoKnownPlace) {
 
     // A view saved earlier under this name with the shipped map left its placement: saved again
     // without one, the new picture must not take the old one's place in a GIS.
-    for (const char* side : {"vue.pgw", "vue.png.aux.xml", "vue.prj"}) {
+    for (const char* side : {"vue.pgw", "vue.png.aux.xml", "vue.prj", "vue.points"}) {
         QFile stale(dir.filePath(QString::fromUtf8(side)));
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
         stale.write("1\n");
@@ -288,4 +334,137 @@ TEST(GeoreferencedExport, OwnReferenceMapHasNoKnownPlace) {
     ASSERT_TRUE(d.window->resultViewing().saveCanvas(dir.filePath(QStringLiteral("vue.png"))));
     EXPECT_EQ(filesIn(dir.path()), before + QStringList{"vue.png"});
     EXPECT_TRUE(notice(d).endsWith(QStringLiteral("pixels).")));
+}
+
+// Whatever name is typed in the dialog of Ctrl+E or Ctrl+S, the picture is written where GIS
+// programs look for its place: a name that does not end with .png (in any case) gets it, since
+// they look for the world file of NAME.EXT under NAME.EXT's first and last letters then "w", and
+// the line names the file written. Read back by GDAL.
+TEST(GeoreferencedExport, AnyTypedNameIsPlacedWhereGdalLooks) {
+    WindowDriver d;
+    pickTheTowns(d);
+    const struct {
+        const char* typed;
+        const char* written;
+    } names[] = {
+        {"lacs.2024", "lacs.2024.png"},       {"zone.jpg", "zone.jpg.png"},
+        {"Lacs d'Été.PNG", "Lacs d'Été.PNG"}, {"vue du lac", "vue du lac.png"},
+        {"carte.tar.png", "carte.tar.png"},   {"lacs.", "lacs..png"},
+        {".cachée", ".cachée.png"},
+    };
+    for (const bool exporting : {true, false}) {
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(exporting ? "Ctrl+E " : "Ctrl+S ") + n.typed);
+            QTemporaryDir dir;
+            ModalAnswers answers({typeNameAndSave(dir.filePath(QString::fromUtf8(n.typed)))});
+            d.window->activateWindow();
+            QTest::keyClick(d.window->windowHandle(), exporting ? Qt::Key_E : Qt::Key_S,
+                            Qt::ControlModifier);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return answers.done() && QApplication::activeModalWidget() == nullptr; },
+                5000));
+
+            const QString written = QString::fromUtf8(n.written);
+            const QString stem = written.chopped(4);
+            QStringList expected{stem + QStringLiteral(".pgw"), written,
+                                 written + QStringLiteral(".aux.xml"),
+                                 stem + QStringLiteral(".prj")};
+            if (exporting)
+                expected += stem + QStringLiteral(".points");
+            QStringList found = filesIn(dir.path());
+            expected.sort();
+            found.sort();
+            EXPECT_EQ(found.join(u'|').toStdString(), expected.join(u'|').toStdString());
+            EXPECT_TRUE(notice(d).startsWith(
+                exporting
+                    ? QStringLiteral("Zone exportée en Lambert-93 : ") + written +
+                          QStringLiteral(" et ses fichiers")
+                    : QStringLiteral("Image enregistrée : ") + written + QStringLiteral(" (")))
+                << notice(d).toStdString();
+            expectPlacedByGdal(dir.filePath(written), dir.filePath(stem + QStringLiteral(".pgw")));
+        }
+    }
+}
+
+// A name with no room for the files written beside it: the line says the name is too long,
+// before anything is written.
+TEST(GeoreferencedExport, ANameTooLongIsRefusedForWhatItIs) {
+    WindowDriver d;
+    pickTheTowns(d);
+    QTemporaryDir dir;
+    for (const QString& name : {QString(246, u'a') + QStringLiteral(".png"),
+                                QStringLiteral("é").repeated(123) + QStringLiteral(".png")}) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        EXPECT_FALSE(d.window->resultViewing().exportZone(dir.filePath(name)));
+        EXPECT_EQ(notice(d).toStdString(), "La zone n'a pas pu être exportée : ce nom est trop "
+                                           "long. Choisissez un nom plus court.");
+        EXPECT_FALSE(d.window->resultViewing().saveCanvas(dir.filePath(name)));
+        EXPECT_EQ(notice(d).toStdString(), "L'image n'a pas pu être enregistrée : ce nom est trop "
+                                           "long. Choisissez un nom plus court.");
+        EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << filesIn(dir.path()).join(u' ').toStdString();
+    }
+}
+
+// Ctrl+E to "lacs", then Ctrl+S to "lacs" answered Oui: the saved view's files replace the
+// zone's, and the zone's point pairs, which would not fit the view's picture, go with them.
+TEST(GeoreferencedExport, ASaveOverAnExportKeepsNoFileOfTheOldPicture) {
+    WindowDriver d;
+    pickTheTowns(d);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lacs.png"));
+    ASSERT_TRUE(d.window->resultViewing().exportZone(path));
+    ASSERT_EQ(filesIn(dir.path()).size(), 5);
+
+    ModalAnswers answers({typeNameAndSave(dir.filePath(QStringLiteral("lacs"))),
+                          ModalAnswers::on<QMessageBox>(
+                              [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); })});
+    d.window->activateWindow();
+    QTest::keyClick(d.window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return answers.done() && QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_EQ(QImage(path).size(), QSize(1454, 1378));
+    EXPECT_EQ(filesIn(dir.path()),
+              (QStringList{"lacs.pgw", "lacs.png", "lacs.png.aux.xml", "lacs.prj"}));
+    expectPlacedByGdal(path, dir.filePath(QStringLiteral("lacs.pgw")));
+}
+
+// A refusal names the file at fault, which may be one of the files beside the picture: a folder
+// of that name, a protected file. Nothing is written.
+TEST(GeoreferencedExport, RefusalsNameTheFileAtFault) {
+    WindowDriver d;
+    pickTheTowns(d);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lacs.png"));
+    ResultViewing& viewing = d.window->resultViewing();
+    auto* line = static_cast<QLabel*>(d.controls().widget(Ctl::notice));
+    auto fits = [&](const QString& text) {
+        return line->fontMetrics().horizontalAdvance(text) <= line->contentsRect().width();
+    };
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lacs.pgw")));
+    EXPECT_FALSE(viewing.exportZone(path));
+    EXPECT_EQ(notice(d).toStdString(), "La zone n'a pas pu être exportée : « lacs.pgw » est un "
+                                       "dossier. Choisissez un autre nom.");
+    EXPECT_TRUE(fits(notice(d)));
+    EXPECT_EQ(filesIn(dir.path()), QStringList{});
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("lacs.pgw")));
+
+    const QString prj = dir.filePath(QStringLiteral("lacs.prj"));
+    {
+        QFile file(prj);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const PinnedFile readOnly(prj, true);
+    if (!readOnly.pinned())
+        GTEST_SKIP() << "no read-only mount here: root writes any file";
+    EXPECT_FALSE(viewing.exportZone(path));
+    EXPECT_EQ(notice(d).toStdString(), "La zone n'a pas pu être exportée : le fichier "
+                                       "« lacs.prj » est protégé en écriture. Choisissez un autre "
+                                       "dossier.");
+    EXPECT_TRUE(fits(notice(d)));
+    EXPECT_FALSE(viewing.saveCanvas(path));
+    EXPECT_EQ(notice(d).toStdString(), "L'image n'a pas pu être enregistrée : le fichier "
+                                       "« lacs.prj » est protégé en écriture. Choisissez un autre "
+                                       "dossier.");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"lacs.prj"});
 }

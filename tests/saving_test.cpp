@@ -1,3 +1,4 @@
+#include "modal_answers.h"
 #include "small_disk.h"
 #include "window_driver.h"
 
@@ -26,53 +27,6 @@ QImage shownCanvas(WindowDriver& d) {
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
-}
-
-// Answers the modal windows as they come up: each step waits for a window of its kind, then
-// acts on it from the event loop (its own modal loop may then run).
-class ModalAnswers {
-public:
-    using Step = std::function<bool(QWidget*)>; // false: not the window this step waits for
-
-    explicit ModalAnswers(std::vector<Step> steps) : steps_(std::move(steps)) {
-        poll_.callOnTimeout([this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (busy_ || next_ == steps_.size() || modal == nullptr)
-                return;
-            busy_ = true;
-            QTimer::singleShot(0, modal, [this, modal] {
-                if (steps_[next_](modal))
-                    ++next_;
-                busy_ = false;
-            });
-        });
-        poll_.start(10);
-    }
-    bool done() const { return next_ == steps_.size(); }
-
-    template <class W> static Step on(std::function<void(W*)> act) {
-        return [act](QWidget* w) {
-            auto* window = qobject_cast<W*>(w);
-            if (window == nullptr)
-                return false;
-            act(window);
-            return true;
-        };
-    }
-
-private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool busy_ = false;
-    QTimer poll_;
-};
-
-// Types a name in the dialog's name box, as a user does (selectFile leaves a focused box as it
-// is).
-void typeName(QFileDialog* dialog, const QString& name) {
-    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(box, nullptr);
-    box->setText(name);
 }
 
 void pressSave(WindowDriver& d) {
@@ -175,6 +129,48 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
         }
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("ailleurs"))).entryList(QDir::Files),
                   c.targetThere || c.answer ? QStringList{"carte.png"} : QStringList{});
+    }
+}
+
+// A name typed with another ending is saved with ".png" added: the question before replacing
+// names that file, and only "Oui" replaces it; "Non" leaves the save dialog up.
+TEST(Saving, TheQuestionIsAboutTheFileSaved) {
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "Oui" : "Non");
+        WindowDriver d;
+        d.reachResult();
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("vue.2024.png"));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("avant");
+        }
+        QString question;
+        bool dialogStayed = false;
+        std::vector<ModalAnswers::Step> steps{
+            typeNameAndSave(dir.filePath(QStringLiteral("vue.2024"))),
+            ModalAnswers::on<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                box->button(answer ? QMessageBox::Yes : QMessageBox::No)->click();
+            })};
+        if (!answer)
+            steps.push_back(ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
+                dialogStayed = true;
+                dialog->reject();
+            }));
+        ModalAnswers answers(std::move(steps));
+        pressSave(d);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));
+
+        EXPECT_EQ(question.toStdString(), "« vue.2024.png » existe déjà.\nVoulez-vous le "
+                                          "remplacer ?");
+        if (answer)
+            EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), shownCanvas(d));
+        else
+            EXPECT_EQ(contents(target), "avant");
+        EXPECT_EQ(dialogStayed, !answer);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("vue.2024"))));
     }
 }
 

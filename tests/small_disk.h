@@ -44,3 +44,33 @@ private:
     QTemporaryDir dir_; // unmounted before it is removed
     bool mounted_ = false;
 };
+
+// A file bound onto itself: a mount point, which no rename can replace or move (EBUSY), and,
+// when `readOnly`, which no one can write, root included. Mounting needs root, as above; tests
+// skip when pinned() is false. Declared after the folder that holds the file, so that it goes
+// first.
+class PinnedFile {
+public:
+    explicit PinnedFile(const QString& path, bool readOnly = false)
+        : path_(QFile::encodeName(path)) {
+        pinned_ = ::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (pinned_ && readOnly &&
+            ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0) {
+            ::umount2(path_.constData(), MNT_DETACH);
+            pinned_ = false;
+        }
+    }
+    ~PinnedFile() {
+        if (pinned_)
+            ::umount2(path_.constData(), MNT_DETACH);
+    }
+    PinnedFile(const PinnedFile&) = delete;
+    PinnedFile& operator=(const PinnedFile&) = delete;
+
+    bool pinned() const { return pinned_; }
+
+private:
+    QByteArray path_;
+    bool pinned_ = false;
+};

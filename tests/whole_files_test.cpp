@@ -6,9 +6,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
+
+// Failures planted under the writer: these two calls of the C library are found here first,
+// and go on to the library's own unless a test planted a failure.
+namespace planted {
+// The sync that comes after `syncsBeforeFailure` others fails, as on a failing disk (EIO) or
+// one that finds itself full only when the pages go out (ENOSPC, EDQUOT).
+int syncError = 0;
+int syncsBeforeFailure = 0;
+// A new name ending so cannot be given to a file: QSaveFile's commit, which links its nameless
+// temporary file under the target's name, fails as on a failing disk.
+QByteArray refusedName;
+} // namespace planted
+
+extern "C" int fsync(int fd) {
+    if (planted::syncError != 0 && planted::syncsBeforeFailure-- == 0) {
+        errno = planted::syncError;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return next(fd);
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+    if (!planted::refusedName.isEmpty() && QByteArray(to).endsWith(planted::refusedName)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
+        ::dlsym(RTLD_NEXT, "linkat"));
+    return next(fromFolder, from, toFolder, to, flags);
+}
 
 namespace {
 
@@ -57,22 +92,71 @@ TEST(WholeFiles, AnyFileThatCannotBeOpenedWritesNone) {
     const QString kept = dir.filePath(QStringLiteral("carte.png"));
     put(kept, "avant");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dossier")));
+    const QString locked = dir.filePath(QStringLiteral("carte.prj"));
+    put(locked, "ancien");
+    const PinnedFile readOnly(locked, true);
+    const QString other = QStringLiteral("Choisissez un autre dossier.");
     const struct {
         QString path;
         QString reason;
+        QString remedy;
     } cases[] = {
         {dir.filePath(QStringLiteral("absent/carte.pgw")),
-         QStringLiteral("ce dossier n'existe pas")},
-        {dir.filePath(QStringLiteral("dossier")), QStringLiteral("ce nom est celui d'un dossier")},
-        {QStringLiteral("/proc/carte.pgw"), QStringLiteral("ce dossier est protégé en écriture")},
+         QStringLiteral("ce dossier n'existe pas"), other},
+        {dir.filePath(QStringLiteral("dossier")), QStringLiteral("« dossier » est un dossier"),
+         QStringLiteral("Choisissez un autre nom.")},
+        {QStringLiteral("/proc/carte.pgw"), QStringLiteral("ce dossier est protégé en écriture"),
+         other},
+        {locked, QStringLiteral("le fichier « carte.prj » est protégé en écriture"), other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
+        if (c.path == locked && !readOnly.pinned())
+            continue; // no read-only mount here: root writes any file
         const files::WriteOutcome outcome = writeWholeFiles({{kept, "après"}, {c.path, "x"}});
         EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.reason, c.reason);
+        EXPECT_EQ(outcome.reason.toStdString(), c.reason.toStdString());
+        EXPECT_EQ(outcome.remedy.toStdString(), c.remedy.toStdString());
         EXPECT_EQ(contents(kept), "avant");
-        EXPECT_EQ(names(dir.path()), (QStringList{"carte.png", "dossier"}));
+        EXPECT_EQ(contents(locked), "ancien");
+        EXPECT_EQ(names(dir.path()), (QStringList{"carte.png", "carte.prj", "dossier"}));
+    }
+}
+
+// Every file goes through a temporary name beside it, its own name and 7 bytes: a name with no
+// room for that in its folder is refused before anything is written, counted in bytes (an
+// accented letter takes two), and only such a name.
+TEST(WholeFiles, ANameTooLongForItsFolderWritesNone) {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("carte.png"));
+    put(kept, "avant");
+    const long room = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX) - 7;
+    ASSERT_GT(room, 10);
+    const QString e = QStringLiteral("é");
+    const struct {
+        QString name;
+        bool written;
+    } cases[] = {
+        {QString(room, u'a'), true},
+        {QString(room + 1, u'a'), false},
+        {e.repeated(room / 2) + QString(room % 2, u'a'), true},
+        {e.repeated(room / 2) + QString(room % 2 + 1, u'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QFile::encodeName(c.name).size());
+        const QString path = dir.filePath(c.name);
+        const files::WriteOutcome outcome = writeWholeFiles({{kept, "après"}, {path, "x"}});
+        EXPECT_EQ(outcome.written, c.written);
+        if (c.written) {
+            EXPECT_EQ(contents(path), "x");
+            ASSERT_TRUE(QFile::remove(path));
+            put(kept, "avant");
+            continue;
+        }
+        EXPECT_EQ(outcome.reason.toStdString(), "ce nom est trop long");
+        EXPECT_EQ(outcome.remedy.toStdString(), "Choisissez un nom plus court.");
+        EXPECT_EQ(contents(kept), "avant");
+        EXPECT_EQ(names(dir.path()), QStringList{"carte.png"});
     }
 }
 
@@ -115,6 +199,141 @@ TEST(WholeFiles, AFullDiskLeavesThePreviousFile) {
     EXPECT_EQ(outcome.reason, QStringLiteral("le disque est plein"));
     EXPECT_EQ(contents(path), "avant");
     EXPECT_EQ(disk.names(), QStringList{"carte.png"});
+}
+
+// A sync that fails is a failed write, whichever file's it is: the bytes may not be on the disk.
+// A file system that cannot sync (EINVAL) still writes.
+TEST(WholeFiles, ASyncThatFailsLeavesThePreviousFiles) {
+    const struct {
+        int error;
+        int syncsBefore;
+        const char* reason;
+    } cases[] = {
+        {EIO, 0, "l'écriture sur le disque a échoué"},
+        {EIO, 1, "l'écriture sur le disque a échoué"},
+        {ENOSPC, 1, "le disque est plein"},
+        {EDQUOT, 0, "le disque est plein"},
+        {EINVAL, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.syncsBefore));
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("carte.png"));
+        const QString second = dir.filePath(QStringLiteral("carte.pgw"));
+        put(first, "avant");
+        put(second, "ancien");
+        planted::syncError = c.error;
+        planted::syncsBeforeFailure = c.syncsBefore;
+        const files::WriteOutcome outcome = writeWholeFiles({{first, "après"}, {second, "1.0\n"}});
+        planted::syncError = 0;
+        EXPECT_EQ(outcome.reason.toStdString(), c.reason);
+        EXPECT_EQ(outcome.written, c.error == EINVAL);
+        EXPECT_EQ(contents(first), c.error == EINVAL ? "après" : "avant");
+        EXPECT_EQ(contents(second), c.error == EINVAL ? "1.0\n" : "ancien");
+        EXPECT_EQ(names(dir.path()), (QStringList{"carte.pgw", "carte.png"}));
+    }
+}
+
+// When a file cannot be put in place, every file put in place before it goes back to what it
+// was under its own name, a new one goes, and nothing is left beside them. The file that cannot
+// be put in place: a mount point, as a file the system holds is, either the second, moved aside
+// before its new bytes come, or the last, replaced as they come; or a file whose new bytes
+// cannot take its name, the second, moved aside, or the last, new.
+TEST(WholeFiles, AReplacementThatFailsPutsBackEveryEarlierFile) {
+    const struct {
+        const char* name;
+        bool pin;
+        const char* reason;
+    } cases[] = {
+        {"b.png", true, "l'ancien fichier « b.png » n'a pas pu être remplacé"},
+        {"c.png", true, "l'ancien fichier « c.png » n'a pas pu être remplacé"},
+        {"b.png", false, "l'ancien fichier « b.png » n'a pas pu être remplacé"},
+        {"c.png", false, "« c.png » n'a pas pu être créé"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.pin ? " pinned" : " refused"));
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("a.png"));
+        const QString second = dir.filePath(QStringLiteral("b.png"));
+        put(first, "avant a");
+        put(second, "avant b");
+        std::optional<PinnedFile> pinned;
+        if (c.pin) {
+            put(dir.filePath(QString::fromUtf8(c.name)), "avant b");
+            pinned.emplace(dir.filePath(QString::fromUtf8(c.name)));
+            if (!pinned->pinned())
+                continue; // no file can be bound here
+        }
+        const QStringList before = names(dir.path());
+
+        planted::refusedName = c.pin ? QByteArray() : QByteArray("/") + c.name;
+        const files::WriteOutcome outcome = writeWholeFiles(
+            {{first, "A"}, {second, "B"}, {dir.filePath(QStringLiteral("c.png")), "C"}});
+        planted::refusedName.clear();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.reason.toStdString(), c.reason);
+        EXPECT_EQ(contents(first), "avant a");
+        EXPECT_EQ(contents(second), "avant b");
+        EXPECT_EQ(names(dir.path()), before);
+    }
+}
+
+// Names that would describe another picture beside the files written go with the write: all
+// of it is done, or none of it. A link goes, not the file it leads to; a folder stays.
+TEST(WholeFiles, StaleNamesGoWithTheWrite) {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("carte.png"));
+    const QString world = dir.filePath(QStringLiteral("carte.pgw"));
+    const QString link = dir.filePath(QStringLiteral("carte.prj"));
+    const QString elsewhere = dir.filePath(QStringLiteral("ailleurs.prj"));
+    put(picture, "avant");
+    put(world, "ancien");
+    put(elsewhere, "autre");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carte.points")));
+    const QStringList stale{link, world, dir.filePath(QStringLiteral("carte.points")),
+                            dir.filePath(QStringLiteral("carte.png.aux.xml"))};
+    const QStringList before = names(dir.path());
+    auto expectAsBefore = [&] {
+        EXPECT_EQ(names(dir.path()), before);
+        EXPECT_EQ(contents(picture), "avant");
+        EXPECT_EQ(contents(world), "ancien");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    };
+
+    // A stale name that cannot go; a file that cannot be replaced once they went.
+    QTemporaryDir other;
+    const QString held = other.filePath(QStringLiteral("tenu.png"));
+    put(held, "tenu");
+    const struct {
+        QString pinnedPath;
+        QList<WholeFile> files;
+        QString reason;
+    } failures[] = {
+        {world,
+         {{picture, "après"}},
+         QStringLiteral("l'ancien fichier « carte.pgw » n'a pas pu être retiré")},
+        {held,
+         {{picture, "après"}, {held, "x"}},
+         QStringLiteral("l'ancien fichier « tenu.png » n'a pas pu être remplacé")},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.pinnedPath.toStdString());
+        const PinnedFile pinned(f.pinnedPath);
+        if (!pinned.pinned())
+            GTEST_SKIP() << "no file can be bound here";
+        const files::WriteOutcome outcome = writeWholeFiles(f.files, stale);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.reason.toStdString(), f.reason.toStdString());
+        expectAsBefore();
+        EXPECT_EQ(names(other.path()), QStringList{"tenu.png"});
+    }
+
+    const files::WriteOutcome outcome = writeWholeFiles({{picture, "après"}}, stale);
+    EXPECT_TRUE(outcome.written) << outcome.reason.toStdString();
+    EXPECT_EQ(contents(picture), "après");
+    EXPECT_EQ(contents(elsewhere), "autre");
+    EXPECT_EQ(names(dir.path()), (QStringList{"ailleurs.prj", "carte.png", "carte.points"}));
 }
 
 // The files are renamed into place one after the other. When a later one cannot be, the

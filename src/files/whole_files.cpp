@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -13,21 +13,30 @@
 namespace files {
 namespace {
 
-WriteOutcome failed(const QString& reason) {
-    return {false, reason};
+const QString kOtherFolder = QStringLiteral("Choisissez un autre dossier.");
+
+WriteOutcome failed(const QString& reason, const QString& remedy = kOtherFolder) {
+    return {false, reason, remedy};
 }
 
-QString openFailure(const QSaveFile& file, const QString& target) {
+// A file as a reason names it: its name alone.
+QString named(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+WriteOutcome openFailure(const QSaveFile& file, const QString& target) {
     const QFileInfo landing(target);
     if (landing.isDir())
-        return QStringLiteral("ce nom est celui d'un dossier");
+        return failed(QStringLiteral("« %1 » est un dossier").arg(named(target)),
+                      QStringLiteral("Choisissez un autre nom."));
     if (!landing.dir().exists())
-        return QStringLiteral("ce dossier n'existe pas");
+        return failed(QStringLiteral("ce dossier n'existe pas"));
     if (landing.exists() && !landing.isWritable())
-        return QStringLiteral("ce fichier est protégé en écriture");
+        return failed(
+            QStringLiteral("le fichier « %1 » est protégé en écriture").arg(named(target)));
     if (file.error() == QFileDevice::ResourceError)
-        return QStringLiteral("trop de fichiers sont ouverts");
-    return QStringLiteral("ce dossier est protégé en écriture");
+        return failed(QStringLiteral("trop de fichiers sont ouverts"));
+    return failed(QStringLiteral("ce dossier est protégé en écriture"));
 }
 
 QString writeFailure(int error) {
@@ -37,6 +46,20 @@ QString writeFailure(int error) {
         return QStringLiteral("le fichier est trop grand pour ce disque");
     return QStringLiteral("l'écriture sur le disque a échoué");
 }
+
+// The temporary names beside a file: QSaveFile's copy while a file is replaced, and the
+// previous file while the others are put in place, both its name then ".XXXXXX".
+constexpr qsizetype kTemporarySuffix = 7;
+
+bool nameTooLong(const QString& path) {
+    const QFileInfo info(path);
+    const long longest =
+        ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    return longest > 0 && QFile::encodeName(info.fileName()).size() + kTemporarySuffix > longest;
+}
+
+const WriteOutcome kTooLong{false, QStringLiteral("ce nom est trop long"),
+                            QStringLiteral("Choisissez un nom plus court.")};
 
 // Writes all of `bytes` to the file's temporary copy and waits until they are on the disk.
 // QSaveFile::commit() syncs too but ignores the result, and it loses a failed flush of its own
@@ -50,11 +73,12 @@ int writeAndSync(QSaveFile& file, const QByteArray& bytes) {
     return 0;
 }
 
-bool renameOver(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+bool renameOver(const QByteArray& from, const QByteArray& to) {
+    return std::rename(from.constData(), to.constData()) == 0;
 }
 
-// A file replaced by the write, kept under another name beside it until every file is in place.
+// A name changed by the write: a target replaced or created, or a name removed, its previous
+// file kept under another name beside it until every file is in place.
 struct Replaced {
     QString target;
     QString kept; // empty when the target did not exist before
@@ -65,23 +89,34 @@ void undo(const std::vector<Replaced>& replaced) {
         if (r.kept.isEmpty())
             QFile::remove(r.target);
         else
-            renameOver(r.kept, r.target);
+            renameOver(QFile::encodeName(r.kept), QFile::encodeName(r.target));
     }
 }
 
-// Moves an existing target aside under a fresh name in its own folder, so that it can come
-// back with one rename. Empty when it could not.
-QString keepAside(const QString& target) {
-    QTemporaryFile slot(target + QStringLiteral(".XXXXXX"));
-    slot.setAutoRemove(false);
-    if (!slot.open())
+// Moves an existing file (or link) aside under a fresh name in its own folder, so that it can
+// come back with one rename. Empty, with errno set, when it could not.
+QString keepAside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    QByteArray slot = from + ".XXXXXX";
+    const int fd = ::mkstemp(slot.data());
+    if (fd < 0)
         return {};
-    slot.close();
-    if (!renameOver(target, slot.fileName())) {
-        slot.remove();
+    ::close(fd);
+    if (!renameOver(from, slot)) {
+        const int error = errno;
+        ::unlink(slot.constData());
+        errno = error;
         return {};
     }
-    return slot.fileName();
+    return QFile::decodeName(slot);
+}
+
+// Why a file could not be moved aside: `what` says what the write was doing to it.
+WriteOutcome asideFailure(int error, const QString& path, const QString& what) {
+    if (error == ENOSPC || error == EDQUOT)
+        return failed(QStringLiteral("le disque est plein"));
+    return failed(
+        QStringLiteral("l'ancien fichier « %1 » n'a pas pu être %2").arg(named(path), what));
 }
 
 } // namespace
@@ -95,42 +130,69 @@ QString landingPath(const QString& path) {
     return depth > 0 ? info.filePath() : path;
 }
 
-WriteOutcome writeWholeFiles(const QList<WholeFile>& files) {
+WriteOutcome writeWholeFiles(const QList<WholeFile>& files, const QStringList& removed) {
     std::vector<std::unique_ptr<QSaveFile>> written;
     for (const WholeFile& f : files) {
+        const QString target = landingPath(f.path);
+        if (nameTooLong(target))
+            return kTooLong;
         auto file = std::make_unique<QSaveFile>(f.path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return failed(openFailure(*file, landingPath(f.path)));
+            return openFailure(*file, target);
         if (const int error = writeAndSync(*file, f.bytes))
             return failed(writeFailure(error)); // the temporary copies go with their QSaveFile
         written.push_back(std::move(file));
     }
+    QStringList stale;
+    for (const QString& path : removed) {
+        const QFileInfo info(path);
+        if (!info.isSymLink() && !info.isFile())
+            continue;
+        if (nameTooLong(path))
+            return kTooLong;
+        stale += path;
+    }
 
-    // Every byte is on disk: the renames. The last target needs no copy kept aside, since a
-    // failed commit leaves it untouched.
+    // Every byte is on disk: the stale names go aside, then the renames. The last target needs
+    // no copy kept aside, since a failed commit leaves it untouched.
     std::vector<Replaced> replaced;
+    for (const QString& path : stale) {
+        const QString kept = keepAside(path);
+        if (kept.isEmpty()) {
+            const int error = errno;
+            undo(replaced);
+            return asideFailure(error, path, QStringLiteral("retiré"));
+        }
+        replaced.push_back({path, kept});
+    }
     for (std::size_t i = 0; i < written.size(); ++i) {
         const QString target = landingPath(files[qsizetype(i)].path);
+        const bool existed = QFileInfo::exists(target);
         Replaced r{target, {}};
-        if (i + 1 < written.size() && QFileInfo::exists(target)) {
+        if (i + 1 < written.size() && existed) {
             r.kept = keepAside(target);
             if (r.kept.isEmpty()) {
+                const int error = errno;
                 undo(replaced);
-                return failed(QStringLiteral("le disque est plein"));
+                return asideFailure(error, target, QStringLiteral("remplacé"));
             }
         }
         if (!written[i]->commit()) {
             undo(replaced);
             if (!r.kept.isEmpty())
-                renameOver(r.kept, target);
-            return failed(QStringLiteral("l'ancien fichier n'a pas pu être remplacé"));
+                renameOver(QFile::encodeName(r.kept), QFile::encodeName(target));
+            return failed(existed
+                              ? QStringLiteral("l'ancien fichier « %1 » n'a pas pu être "
+                                               "remplacé")
+                                    .arg(named(target))
+                              : QStringLiteral("« %1 » n'a pas pu être créé").arg(named(target)));
         }
         replaced.push_back(r);
     }
     for (const Replaced& r : replaced)
         if (!r.kept.isEmpty())
             QFile::remove(r.kept);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 } // namespace files

@@ -18,17 +18,25 @@ struct WholeFile {
 struct WriteOutcome {
     bool written = false;
     // Why nothing was written, a short French clause to follow "… n'a pas pu être
-    // enregistré(e) : ", for example "le disque est plein", naming no path so that it fits the
-    // line under the map; empty when written.
+    // enregistré(e) : ", for example "le disque est plein" or "« carte.prj » est un dossier":
+    // it names the file at fault by its name alone, never its folder, so that it fits the line
+    // under the map. Empty when written.
     QString reason;
+    // What to do about it, a French sentence: "Choisissez un autre dossier.", or another name
+    // when the name is at fault. Empty when written.
+    QString remedy;
 };
 
-// Writes every file of `files`, or none of them. A path that is a symbolic link (or a chain
-// of them) writes the file it finally names, which is where landingPath() says; the link stays.
-// The targets are replaced one after the other once all their bytes are on disk; should a
-// replacement fail, the ones already made are undone (the previous files come back under their
-// names).
-WriteOutcome writeWholeFiles(const QList<WholeFile>& files);
+// Writes every file of `files` and removes every name of `removed` that is there, or does none
+// of it. A path of `files` that is a symbolic link (or a chain of them) writes the file it
+// finally names, which is where landingPath() says; the link stays. A name of `removed` goes
+// itself, a link rather than the file it leads to; a folder of that name stays.
+// Each file goes through a temporary name beside it, its name and 7 bytes: a name without room
+// for that in its folder is refused before anything is written ("ce nom est trop long").
+// The removed names are moved aside first, then the targets replaced one after the other once
+// all their bytes are on disk; should a step fail, the ones already made are undone (the
+// previous files come back under their names, nothing is left beside them).
+WriteOutcome writeWholeFiles(const QList<WholeFile>& files, const QStringList& removed = {});
 
 // The file a write to `path` replaces or creates: `path` itself, or, when it is a symbolic
 // link, the end of its chain of links (which may not exist). Relative links are resolved

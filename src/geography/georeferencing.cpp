@@ -84,14 +84,15 @@ QString besidePicture(const QString& pngPath, const QString& suffix) {
     return stem + suffix;
 }
 
-QStringList placementFileNames(const QString& pngPath) {
+QStringList sideFileNames(const QString& pngPath) {
     return {besidePicture(pngPath, QStringLiteral(".pgw")), pngPath + QStringLiteral(".aux.xml"),
-            besidePicture(pngPath, QStringLiteral(".prj"))};
+            besidePicture(pngPath, QStringLiteral(".prj")),
+            besidePicture(pngPath, QStringLiteral(".points"))};
 }
 
 QList<files::WholeFile> placementFiles(const QString& pngPath,
                                        const QTransform& pictureToLambert93) {
-    const QStringList names = placementFileNames(pngPath);
+    const QStringList names = sideFileNames(pngPath);
     return {
         {names[0], worldFile(pictureToLambert93)}, {names[1], gdalAuxXml()}, {names[2], esriPrj()}};
 }

@@ -38,12 +38,15 @@ QByteArray gdalAuxXml();
 QByteArray esriPrj();
 
 // The files that place the PNG picture `pngPath` in Lambert-93: NAME.pgw, NAME.png.aux.xml
-// and NAME.prj beside it (NAME being `pngPath` without its suffix).
+// and NAME.prj beside it (NAME being `pngPath` without its ".png"). `pngPath` ends with ".png"
+// (any case): GIS programs look for the world file of NAME.EXT as NAME and EXT's first and
+// last letters then "w", and for NAME.EXT.aux.xml.
 QList<files::WholeFile> placementFiles(const QString& pngPath,
                                        const QTransform& pictureToLambert93);
-// Their names alone: a picture saved without a place must not keep the place of an earlier
-// picture of the same name.
-QStringList placementFileNames(const QString& pngPath);
+// Every file written beside the PNG picture `pngPath`: the placement files, then NAME.points.
+// A picture written keeps none of them that it does not write: they would describe an earlier
+// picture of the same name (its place, its point pairs).
+QStringList sideFileNames(const QString& pngPath);
 
 // One picked pair: a pixel of the picture and the map pixel it was matched with.
 struct PointPair {

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,10 +30,8 @@ namespace {
 const QString kGestures =
     QStringLiteral(" — molette : loupe, Ctrl+C : copier, Ctrl+S : enregistrer");
 const QString kShortcuts = QStringLiteral(" — Ctrl+C : copier, Ctrl+S : enregistrer");
-const QString kSaveFailed =
-    QStringLiteral("L'image n'a pas pu être enregistrée : %1. Choisissez un autre dossier.");
-const QString kExportFailed =
-    QStringLiteral("La zone n'a pas pu être exportée : %1. Choisissez un autre dossier.");
+const QString kSaveFailed = QStringLiteral("L'image n'a pas pu être enregistrée");
+const QString kExportFailed = QStringLiteral("La zone n'a pas pu être exportée");
 const QString kNoProjection = QStringLiteral(
     "Exportation impossible : la projection de votre carte de référence n'est pas connue "
     "(seule celle de la carte fournie l'est).");
@@ -51,7 +48,24 @@ QByteArray pngBytes(const QImage& picture) {
 // Farther than any view start: a canvas at x1024 is 1.5 million view pixels wide.
 constexpr int kBeyondCanvas = 1 << 28;
 
-const files::WriteOutcome kNoMemory{false, QStringLiteral("la mémoire manque pour la préparer")};
+// "L'image n'a pas pu être enregistrée : le disque est plein. Choisissez un autre dossier."
+QString failure(const QString& what, const files::WriteOutcome& outcome) {
+    const QString line = QStringLiteral("%1 : %2.").arg(what, outcome.reason);
+    return outcome.remedy.isEmpty() ? line : line + u' ' + outcome.remedy;
+}
+
+// Writes `picture` as the PNG file `fileName` with `sides` beside it. Any other file the program
+// writes beside a picture of that name goes with the write: it would describe an earlier picture.
+files::WriteOutcome writePicture(const QString& fileName, const QImage& picture,
+                                 const QList<files::WholeFile>& sides) {
+    const QByteArray png = pngBytes(picture);
+    if (png.isEmpty())
+        return {false, QStringLiteral("la mémoire manque pour la préparer"), {}};
+    QStringList stale = geo::sideFileNames(fileName);
+    for (const files::WholeFile& side : sides)
+        stale.removeAll(side.path);
+    return files::writeWholeFiles(QList<files::WholeFile>{{fileName, png}} + sides, stale);
+}
 } // namespace
 
 ResultViewing::ResultViewing(Controls& controls, const RegistrationState& registration,
@@ -330,34 +344,22 @@ bool ResultViewing::saveCanvas(const QString& fileName) {
         return false;
     const Surface& canvas = controls_.surface(*shown);
     const bool placed = shippedReference();
-    const QByteArray png = pngBytes(canvas.image());
-    files::WriteOutcome outcome = kNoMemory;
-    if (!png.isEmpty()) {
-        QList<files::WholeFile> written{{fileName, png}};
-        if (placed)
-            written += geo::placementFiles(fileName, geo::pictureToLambert93(canvasToMap(*shown)));
-        outcome = files::writeWholeFiles(written);
-    }
+    const files::WriteOutcome outcome = writePicture(
+        fileName, canvas.image(),
+        placed ? geo::placementFiles(fileName, geo::pictureToLambert93(canvasToMap(*shown)))
+               : QList<files::WholeFile>{});
     if (!outcome.written) {
-        controls_.notice().say(kSaveFailed.arg(outcome.reason));
+        controls_.notice().say(failure(kSaveFailed, outcome));
         return false;
     }
-    QString said = QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels)")
-                       .arg(QFileInfo(fileName).fileName())
-                       .arg(canvas.width())
-                       .arg(canvas.height());
-    // Placement files left by an earlier save under this name would put this picture in the
-    // earlier one's place in a GIS.
-    bool stale = false;
-    if (!placed)
-        for (const QString& side : geo::placementFileNames(fileName))
-            stale |= QFileInfo::exists(side) && !QFile::remove(side);
-    said += placed ? QStringLiteral(", placée en Lambert-93 par ses fichiers .pgw, .png.aux.xml "
-                                    "et .prj.")
-            : stale
-                ? QStringLiteral(" ; supprimez ses anciens fichiers .pgw, .prj et .png.aux.xml.")
-                : QStringLiteral(".");
-    controls_.notice().sayBriefly(said);
+    controls_.notice().sayBriefly(
+        QStringLiteral("Image enregistrée : %1 (%2 × %3 pixels)")
+            .arg(QFileInfo(fileName).fileName())
+            .arg(canvas.width())
+            .arg(canvas.height()) +
+        (placed ? QStringLiteral(", placée en Lambert-93 par ses fichiers .pgw, .png.aux.xml "
+                                 "et .prj.")
+                : QStringLiteral(".")));
     return true;
 }
 
@@ -382,19 +384,16 @@ bool ResultViewing::exportZone(const QString& fileName) {
     const QPointF zonePivot(p.zoneX1, p.zoneY1), refPivot(p.refX1, p.refY1);
     const QTransform zoneToMap = geo::zoneToMap(
         zonePivot, refPivot, registration_.geometry.zoneScale, registration_.geometry.rotation);
-    const QByteArray png = pngBytes(controls_.surface(Ctl::Picture2).picture());
-    files::WriteOutcome outcome = kNoMemory;
-    if (!png.isEmpty()) {
-        QList<files::WholeFile> written{{fileName, png}};
-        written += geo::placementFiles(fileName, geo::pictureToLambert93(zoneToMap));
-        written.append(
-            {geo::besidePicture(fileName, QStringLiteral(".points")),
-             geo::georeferencerPoints({{zonePivot, refPivot},
-                                       {QPointF(p.zoneX2, p.zoneY2), QPointF(p.refX2, p.refY2)}})});
-        outcome = files::writeWholeFiles(written);
-    }
+    QList<files::WholeFile> sides =
+        geo::placementFiles(fileName, geo::pictureToLambert93(zoneToMap));
+    sides.append(
+        {geo::besidePicture(fileName, QStringLiteral(".points")),
+         geo::georeferencerPoints(
+             {{zonePivot, refPivot}, {QPointF(p.zoneX2, p.zoneY2), QPointF(p.refX2, p.refY2)}})});
+    const files::WriteOutcome outcome =
+        writePicture(fileName, controls_.surface(Ctl::Picture2).picture(), sides);
     if (!outcome.written) {
-        controls_.notice().say(kExportFailed.arg(outcome.reason));
+        controls_.notice().say(failure(kExportFailed, outcome));
         return false;
     }
     controls_.notice().sayBriefly(

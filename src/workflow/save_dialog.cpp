@@ -9,31 +9,50 @@
 
 namespace {
 
+// The file a save writes: the name chosen, with "." + `suffix` added unless it ends so (any
+// case).
+QString savedName(const QString& chosen, const QString& suffix) {
+    const QString end = u'.' + suffix;
+    return chosen.endsWith(end, Qt::CaseInsensitive) ? chosen : chosen + end;
+}
+
 class SaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     void accept() override {
-        const QString chosen = selectedFiles().value(0);
-        const QFileInfo info(chosen);
-        if (!info.isSymLink() || info.isDir()) {
-            QFileDialog::accept();
+        const QString typed = selectedFiles().value(0);
+        if (typed.isEmpty() || QFileInfo(typed).isDir()) {
+            QFileDialog::accept(); // Qt opens the folder
             return;
         }
-        const QString landing = files::landingPath(chosen);
-        const QString question =
-            QFileInfo::exists(landing)
-                ? QStringLiteral("« %1 » est un lien vers le fichier « %2 ».\nVoulez-vous "
-                                 "remplacer ce fichier ?")
-                : QStringLiteral("« %1 » est un lien vers « %2 », qui n'existe pas.\nVoulez-vous "
-                                 "créer ce fichier ?");
-        QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        question.arg(info.fileName(), QDir::toNativeSeparators(landing)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
+        const QString chosen = savedName(typed, defaultSuffix());
+        const QFileInfo info(chosen);
+        if (chosen == typed && !info.isSymLink()) {
+            QFileDialog::accept(); // with Qt's own question before replacing a file
             return;
-        // Answered: Qt's own question about the link's name would only repeat it.
+        }
+        // The file written is not the one Qt would ask about: the question is asked here.
+        QString question;
+        if (info.isSymLink()) {
+            const QString landing = files::landingPath(chosen);
+            question = (QFileInfo::exists(landing)
+                            ? QStringLiteral("« %1 » est un lien vers le fichier « %2 ».\nVoulez-"
+                                             "vous remplacer ce fichier ?")
+                            : QStringLiteral("« %1 » est un lien vers « %2 », qui n'existe pas."
+                                             "\nVoulez-vous créer ce fichier ?"))
+                           .arg(info.fileName(), QDir::toNativeSeparators(landing));
+        } else if (info.exists() && !info.isDir()) {
+            question = QStringLiteral("« %1 » existe déjà.\nVoulez-vous le remplacer ?")
+                           .arg(info.fileName());
+        }
+        if (!question.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(), question,
+                            QMessageBox::Yes | QMessageBox::No, this);
+            box.setDefaultButton(QMessageBox::No);
+            if (box.exec() != QMessageBox::Yes)
+                return;
+        }
         setOption(DontConfirmOverwrite, true);
         QFileDialog::accept();
         setOption(DontConfirmOverwrite, false);
@@ -62,7 +81,7 @@ QString askSaveName(QWidget* parent, const QString& title, const QString& filter
     fitColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QString chosen = dialog.selectedFiles().value(0);
+    const QString chosen = savedName(dialog.selectedFiles().value(0), suffix);
     lastFolder() = QFileInfo(chosen).absolutePath();
     return chosen;
 }

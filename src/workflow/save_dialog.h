@@ -6,9 +6,12 @@
 class QWidget;
 
 // Asks where to save: Qt's own dialog (not the desktop's), modal, titled `title`, with the one
-// filter entry `filter` (for example "Images PNG (*.png)"), `suffix` added to a name typed
-// without one, and `proposedName` proposed, the columns as fitColumns leaves them. Empty when
-// cancelled.
+// filter entry `filter` (for example "Images PNG (*.png)"), and `proposedName` proposed, the
+// columns as fitColumns leaves them. Empty when cancelled.
+// The name returned ends with "." + `suffix` (any case): a name typed with another ending, or
+// none, gets it added ("lacs.2024" is saved as "lacs.2024.png"), since the file is of that kind
+// and the files written beside it are found by it. The question before replacing a file is
+// about the file so named.
 // It opens in the folder of the name chosen in the previous save dialog of this run, whichever
 // writer asked (Qt's default before the first, or when that folder has gone).
 // A chosen name that is a symbolic link is written through to the file it names (see

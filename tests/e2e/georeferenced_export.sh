@@ -2,7 +2,8 @@
 # Ctrl+E with real input in a real X server, the program started under a French locale: the
 # example's towns picked on their own pixels, the export dialog answered by typing a name, and
 # the files read back by GDAL's own tools: Lambert-93, and the zone's towns within 2 km of where
-# they lie.
+# they lie. Then a name typed with another ending and a space: the picture is written as a PNG
+# where GDAL finds its place.
 set -euo pipefail
 program=$1
 . "$(dirname "$0")/xvfb.sh"
@@ -44,3 +45,17 @@ printf '326.5 70.5\n393.5 635.5\n292.5 471.5\n' |
         printf "%s: GDAL %.4f° N %.4f° E, true %.4f° N %.4f° E, %.2f km apart\n", $4, $2, $1, $6, $5, km
         if (km >= 2) bad = 1
     } END { exit bad }' || { echo "a town is 2 km or more from its place" >&2; exit 1; }
+# The .prj alone is Lambert-93 itself for GDAL's SRS tools (a lesser match prints its confidence).
+srs=$(gdalsrsinfo -o epsg "$work/lacs.prj" | grep -v '^$')
+[ "$srs" = "EPSG:2154" ] || { echo "the .prj reads as: $srs" >&2; exit 1; }
+
+xdotool key ctrl+e
+answer_dialog "^Exporter la zone g" "$work/lacs 2024.jpg"
+await_file "$work/lacs 2024.jpg.points"
+files=$(cd "$work" && ls -- lacs\ 2024* | tr '\n' '|')
+echo "written: $files"
+[ "$files" = "lacs 2024.jpg.pgw|lacs 2024.jpg.png|lacs 2024.jpg.png.aux.xml|lacs 2024.jpg.points|lacs 2024.jpg.prj|" ] ||
+    { echo "expected lacs 2024.jpg.png and its four files" >&2; exit 1; }
+info=$(gdalinfo "$work/lacs 2024.jpg.png")
+grep -q '^GeoTransform =' <<<"$info" && grep -q 'ID\["EPSG",2154\]' <<<"$info" ||
+    { echo "GDAL finds no place for lacs 2024.jpg.png" >&2; echo "$info" >&2; exit 1; }

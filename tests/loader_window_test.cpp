@@ -3,6 +3,7 @@
 #include "workflow/background_load.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <atomic>
@@ -344,6 +345,53 @@ TEST_F(LoaderWindowTest, EscapeAndCloseAreObeyedWhileTheDecoderIsHeld) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         QTest::qWait(50);
         EXPECT_EQ(fresh.window->isVisible(), !close);
+    }
+}
+
+// The load ends with the worker's call to the loop that waits for it, made once the picture is
+// read: an Échap sent just before that call arrives after the decoding, before the load ends.
+class EscapeBeforeTheLoadEnds : public QObject {
+public:
+    explicit EscapeBeforeTheLoadEnds(QWidget* window) : window_(window) {
+        qApp->installEventFilter(this);
+    }
+    ~EscapeBeforeTheLoadEnds() override { qApp->removeEventFilter(this); }
+    bool sent() const { return sent_; }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!sent_ && event->type() == QEvent::MetaCall && pictureLoadUnderWay() &&
+            qobject_cast<QEventLoop*>(target)) {
+            sent_ = true;
+            QTest::keyClick(window_, Qt::Key_Escape);
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool sent_ = false;
+};
+
+TEST_F(LoaderWindowTest, EscapeAfterTheDecodingKeepsThePreviousPicture) {
+    const QString path = writeImage("carte.bmp", {300, 200}, qRgb(200, 30, 10), "BMP");
+    for (const Ctl box : {Ctl::Picture1, Ctl::Picture2}) {
+        SCOPED_TRACE(controlSpec(box).name);
+        WindowDriver fresh;
+        if (box == Ctl::Picture2) {
+            fresh.click(Ctl::suite1);
+            fresh.clickViewport({100, 100});
+            fresh.clickViewport({160, 180});
+        }
+        const QImage before = fresh.surface(box).image().copy();
+        EscapeBeforeTheLoadEnds escape(fresh.window.get());
+        WindowDriver::answerNextDialog(path);
+        fresh.click(box == Ctl::Picture1 ? Ctl::Command1 : Ctl::chargezone);
+        EXPECT_TRUE(escape.sent());
+        EXPECT_FALSE(pictureLoadUnderWay());
+        EXPECT_EQ(fresh.controls().label(Ctl::notice)->text(), cancelledLoadMessage());
+        EXPECT_EQ(fresh.surface(box).image(), before);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
 

@@ -84,13 +84,33 @@ QByteArray jpegCutInScan(const QByteArray& jpeg) {
     return jpeg.left((scan + jpeg.size()) / 2);
 }
 
-// The frame header of a JPEG written by Qt, made to announce another size.
-QByteArray jpegAnnouncing(int width, int height) {
-    QByteArray jpeg = encoded(quadrants(16, 16), "jpeg");
-    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+// The JPEG with its frame header (baseline or progressive) made to announce another size.
+QByteArray announcing(QByteArray jpeg, int width, int height) {
+    qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC2");
+    EXPECT_GE(frame, 0);
     qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
     qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
     return jpeg;
+}
+
+// The frame header of a JPEG written by Qt, made to announce another size.
+QByteArray jpegAnnouncing(int width, int height) {
+    return announcing(encoded(quadrants(16, 16), "jpeg"), width, height);
+}
+
+// The same with its one scan cut down to the first of its three components: the decoder keeps
+// every coefficient of the picture for the scans of the others.
+QByteArray jpegWithAPartialScanAnnouncing(int width, int height) {
+    QByteArray jpeg = jpegAnnouncing(width, height);
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    const qsizetype length = qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+    EXPECT_EQ(jpeg[scan + 4], 3) << "components in the scan";
+    // Marker, length, one component (its id and tables), then the scan's last three bytes.
+    const QByteArray oneComponent = QByteArray("\xFF\xDA\0\x08\x01", 5) + jpeg.mid(scan + 5, 2) +
+                                    jpeg.mid(scan + 2 + length - 3, 3);
+    return jpeg.replace(scan, 2 + length, oneComponent);
 }
 
 QByteArray progressiveJpeg(const QImage& image) {
@@ -115,11 +135,7 @@ QByteArray jpegWithScans(int count) {
 // A progressive JPEG whose frame header announces another size: the decoder would keep every
 // coefficient of that size until the last scan.
 QByteArray progressiveJpegAnnouncing(int width, int height) {
-    QByteArray jpeg = progressiveJpeg(quadrants(16, 16));
-    const qsizetype frame = jpeg.indexOf("\xFF\xC2");
-    qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
-    qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
-    return jpeg;
+    return announcing(progressiveJpeg(quadrants(16, 16)), width, height);
 }
 
 // A GIF whose logical screen is larger than its only frame.
@@ -130,27 +146,68 @@ QByteArray gifOnAScreenOf(int width, int height) {
     return bytes;
 }
 
-// A run-length coded BMP of 8 or 4 bits a pixel, palette red (0) and blue (1), whose rows all
-// have the codes `row`, each ended by its end-of-row code, with its size field.
-QByteArray runLengthBmp(int bits, int width, int height, const QByteArray& row) {
-    const QByteArray data = (row + QByteArray("\0\0", 2)).repeated(height) + QByteArray("\0\1", 2);
+// The same with its frame placed at (left, top) of the screen.
+QByteArray gifFrameAt(int screenWidth, int screenHeight, int left, int top) {
+    QByteArray bytes = gifOnAScreenOf(screenWidth, screenHeight);
+    // After the screen, its palette and the frame's control block.
+    constexpr qsizetype kFrame = 13 + 4 * 3 + 8;
+    EXPECT_EQ(bytes[kFrame], '\x2C') << "the frame's descriptor";
+    qToLittleEndian<quint16>(quint16(left), bytes.data() + kFrame + 1);
+    qToLittleEndian<quint16>(quint16(top), bytes.data() + kFrame + 3);
+    return bytes;
+}
+
+void appendLittleEndian(QByteArray& out, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// A BMP with a 40-byte header, then `tables` (colour masks, or a palette whose entries are its
+// colours used) and `pixels`, which the header announces at `pixelOffset` (by default right
+// after the tables).
+QByteArray bmpFile(int width, int height, int bits, quint32 compression, const QByteArray& tables,
+                   const QByteArray& pixels, qint64 pixelOffset = -1) {
     QByteArray out("BM");
-    const auto le = [&](quint32 v, int size) {
-        for (int i = 0; i < size; ++i)
-            out.append(char((v >> (8 * i)) & 0xFF));
-    };
-    le(quint32(62 + data.size()), 4);
-    le(0, 4);
-    le(62, 4);
+    const qint64 afterTables = 54 + tables.size();
+    appendLittleEndian(out, quint32(afterTables + pixels.size()), 4);
+    appendLittleEndian(out, 0, 4);
+    appendLittleEndian(out, quint32(pixelOffset >= 0 ? pixelOffset : afterTables), 4);
     for (quint32 v : {40u, quint32(width), quint32(height)})
-        le(v, 4);
-    le(1, 2);
-    le(quint32(bits), 2);
-    for (quint32 v : {bits == 8 ? 1u : 2u, quint32(data.size()), 2835u, 2835u, 2u, 0u})
-        le(v, 4);
-    le(qRgb(0xE0, 0x20, 0x20) & 0xFFFFFF, 4); // palette: blue, green, red, 0
-    le(qRgb(0x20, 0x40, 0xE0) & 0xFFFFFF, 4);
-    return out + data;
+        appendLittleEndian(out, v, 4);
+    appendLittleEndian(out, 1, 2);
+    appendLittleEndian(out, quint32(bits), 2);
+    const quint32 colours = bits <= 8 ? quint32(tables.size() / 4) : 0;
+    for (quint32 v : {compression, quint32(pixels.size()), 2835u, 2835u, colours, 0u})
+        appendLittleEndian(out, v, 4);
+    return out + tables + pixels;
+}
+
+const QByteArray kEndOfRow("\0\0", 2), kEndOfPicture("\0\1", 2);
+
+// `count` rows of the run-length codes `row`, each ended by its end-of-row code.
+QByteArray rows(const QByteArray& row, int count) {
+    return (row + kEndOfRow).repeated(count);
+}
+
+// A run-length coded BMP of 8 or 4 bits a pixel, palette red (0) and blue (1), of the codes
+// `data`, with its size field.
+QByteArray runLengthBmp(int bits, int width, int height, const QByteArray& data) {
+    QByteArray palette; // blue, green, red, 0
+    appendLittleEndian(palette, qRgb(0xE0, 0x20, 0x20) & 0xFFFFFF, 4);
+    appendLittleEndian(palette, qRgb(0x20, 0x40, 0xE0) & 0xFFFFFF, 4);
+    return bmpFile(width, height, bits, bits == 8 ? 1 : 2, palette, data);
+}
+
+// A 32-bit BMP of `image` whose colour masks follow its 40-byte header, its pixels announced at
+// `pixelOffset` (by default right after the masks, 66).
+QByteArray bitFieldBmp(const QImage& image, qint64 pixelOffset = -1) {
+    QByteArray masks, pixels;
+    for (quint32 mask : {0xFF0000u, 0xFF00u, 0xFFu})
+        appendLittleEndian(masks, mask, 4);
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            appendLittleEndian(pixels, image.pixel(x, y) & 0xFFFFFF, 4);
+    return bmpFile(image.width(), image.height(), 32, 3, masks, pixels, pixelOffset);
 }
 
 QByteArray codes(std::initializer_list<uchar> bytes) {
@@ -163,7 +220,8 @@ QByteArray codes(std::initializer_list<uchar> bytes) {
 // An 8-bit run-length coded BMP, each row a red run then a blue run.
 QByteArray rle8Bmp(int width, int height) {
     return runLengthBmp(8, width, height,
-                        codes({uchar(width / 2), 0, uchar(width - width / 2), 1}));
+                        rows(codes({uchar(width / 2), 0, uchar(width - width / 2), 1}), height) +
+                            kEndOfPicture);
 }
 
 // Cut in the middle of its codes, with a size field of 0 ("not given").
@@ -211,19 +269,51 @@ QByteArray zlibStream(const QByteArray& data) {
     return qCompress(data).mid(4);
 }
 
-// A black, opaque 16-bit grey and alpha PNG: Qt decodes it at 8 bytes a pixel.
-QByteArray sixteenBitPng(int width, int height) {
+const QByteArray kPngSignature("\x89PNG\r\n\x1A\n", 8);
+
+// The header chunk of a PNG of `bits` bits a sample in the given colour type.
+QByteArray pngHeader(int width, int height, int bits, int colourType) {
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = 16;                                 // bits a sample
-    header[9] = 4;                                  // grey and alpha
+    header[8] = char(bits);
+    header[9] = char(colourType);
+    return pngChunk("IHDR", header);
+}
+
+// A black, opaque 16-bit grey and alpha PNG: Qt decodes it at 8 bytes a pixel.
+QByteArray sixteenBitPng(int width, int height) {
     QByteArray row(1 + qsizetype(width) * 4, '\0'); // no filter, then grey 0, alpha 0xFFFF
     for (qsizetype x = 0; x < width; ++x)
         row[1 + 4 * x + 2] = row[1 + 4 * x + 3] = char(0xFF);
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+    return kPngSignature + pngHeader(width, height, 16, 4) +
            pngChunk("IDAT", zlibStream(row.repeated(height))) + pngChunk("IEND", {});
 }
+
+// An end chunk without its checksum, as some writers leave it.
+const QByteArray kEndWithoutChecksum("\0\0\0\0IEND", 8);
+
+// A 4 x 4 PNG of 8-bit palette indices in kGifBlocks' 2 x 2 blocks, palette red, green, blue,
+// yellow, with the `ancillary` chunks between its palette and its data, and `end` last.
+QByteArray palettePng(const std::vector<QByteArray>& ancillary,
+                      const QByteArray& end = pngChunk("IEND", {})) {
+    QByteArray palette, pixels;
+    for (const QRgb c : {kRed, kGreen, kBlue, kYellow})
+        palette.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    for (int y = 0; y < 4; ++y) {
+        pixels.append('\0'); // no filter
+        for (int x = 0; x < 4; ++x)
+            pixels.append(char(kGifBlocks[4 * y + x]));
+    }
+    QByteArray png = kPngSignature + pngHeader(4, 4, 8, 3) + pngChunk("PLTE", palette);
+    for (const QByteArray& chunk : ancillary)
+        png += chunk;
+    return png + pngChunk("IDAT", zlibStream(pixels)) + end;
+}
+
+// Palette entry 0 (red) fully transparent, the others opaque.
+const QByteArray kFirstEntryTransparent = pngChunk("tRNS", QByteArray(1, '\0'));
+const QByteArray kTitle = pngChunk("tEXt", QByteArray("Title\0carte", 11));
 
 // A PNG whose text chunks say a great deal.
 QByteArray pngWithTexts() {
@@ -265,10 +355,7 @@ QByteArray bmpWithPixelsInItsPalette(bool runLength) {
 // A valid 1 x 1 grey TIFF, a picture format the loader has no reader for.
 QByteArray tiff() {
     QByteArray out("II*\0\x08\0\0\0", 8);
-    const auto le = [&](quint32 v, int size) {
-        for (int i = 0; i < size; ++i)
-            out.append(char((v >> (8 * i)) & 0xFF));
-    };
+    const auto le = [&](quint32 v, int size) { appendLittleEndian(out, v, size); };
     const std::vector<std::pair<int, quint32>> entries = {{256, 1}, {257, 1},   {258, 8}, {259, 1},
                                                           {262, 1}, {273, 110}, {278, 1}, {279, 1}};
     le(quint32(entries.size()), 2);
@@ -345,6 +432,14 @@ FileCase refused(std::string name, QString fileName, Content content, QString er
             std::move(readerNeeded)};
 }
 
+// The corner pixels of a picture in quadrants.
+std::vector<Probe> cornerProbes(int width, int height) {
+    return {{{0, 0}, kRed},
+            {{width - 1, 0}, kGreen},
+            {{0, height - 1}, kBlue},
+            {{width - 1, height - 1}, kYellow}};
+}
+
 std::vector<Probe> quadrantProbes(int width, int height) {
     return {{{2, 2}, kRed},
             {{width - 3, 2}, kGreen},
@@ -396,24 +491,27 @@ std::vector<FileCase> fileCases() {
         // Literal runs of an odd length of bytes are padded to an even one.
         loads("RunLength8BmpWithAnOddLiteralRun", "rle.bmp",
               [] {
-                  return runLengthBmp(8, 6, 4, codes({0, 3, 0, 1, 0, 0, 3, 1}));
+                  return runLengthBmp(8, 6, 4,
+                                      rows(codes({0, 3, 0, 1, 0, 0, 3, 1}), 4) + kEndOfPicture);
               },
               {6, 4},
               {{{0, 0}, 0xFFE02020},
                {{1, 0}, 0xFF2040E0},
                {{2, 3}, 0xFFE02020},
                {{5, 3}, 0xFF2040E0}}),
-        loads(
-            "RunLength4BmpWithOddLiteralRuns", "rle.bmp",
-            [] {
-                return runLengthBmp(4, 8, 4, codes({0, 5, 0x01, 0x01, 0x00, 0, 0, 3, 0x11, 0x10}));
-            },
-            {8, 4},
-            {{{0, 0}, 0xFFE02020},
-             {{1, 0}, 0xFF2040E0},
-             {{4, 3}, 0xFFE02020},
-             {{5, 3}, 0xFF2040E0},
-             {{7, 3}, 0xFF2040E0}}),
+        loads("RunLength4BmpWithOddLiteralRuns", "rle.bmp",
+              [] {
+                  return runLengthBmp(
+                      4, 8, 4,
+                      rows(codes({0, 5, 0x01, 0x01, 0x00, 0, 0, 3, 0x11, 0x10}), 4) +
+                          kEndOfPicture);
+              },
+              {8, 4},
+              {{{0, 0}, 0xFFE02020},
+               {{1, 0}, 0xFF2040E0},
+               {{4, 3}, 0xFFE02020},
+               {{5, 3}, 0xFF2040E0},
+               {{7, 3}, 0xFF2040E0}}),
         loads(
             "PaletteBmp", "palette.bmp",
             [] { return encoded(quadrants(10, 10, QImage::Format_Indexed8), "bmp"); }, {10, 10},
@@ -538,6 +636,112 @@ std::vector<FileCase> fileCases() {
         refused(
             "BmpHeaderOverTheSideLimit", "limite.bmp", [] { return bmpAnnouncing(16, 16385); },
             tooLarge(16, 16385)),
+
+        // Some writers leave out the end chunk's checksum; the chunks dropped before decoding
+        // leave the end as written.
+        loads(
+            "PngEndChunkWithoutChecksum", "sans-somme.png",
+            [] { return encoded(quadrants(20, 20), "png").chopped(4); }, {20, 20},
+            quadrantProbes(20, 20)),
+        loads(
+            "PngWithTextsEndChunkWithoutChecksum", "sans-somme.png",
+            [] { return pngWithTexts().chopped(4); }, {20, 20}, quadrantProbes(20, 20)),
+        loads(
+            "PalettePngEndChunkWithoutChecksum", "sans-somme.png",
+            [] { return palettePng({kTitle}, kEndWithoutChecksum); }, {4, 4}, cornerProbes(4, 4)),
+        // The transparency chunk is kept, alone or among chunks that are dropped.
+        loads(
+            "PalettePngWithTransparency", "transparente.png",
+            [] { return palettePng({kFirstEntryTransparent}); }, {4, 4},
+            {{{1, 1}, 0x00000000}, {{2, 1}, kGreen}, {{1, 2}, kBlue}, {{3, 3}, kYellow}}, 0,
+            QImage::Format_ARGB32),
+        loads(
+            "PalettePngWithTransparencyAmongTexts", "transparente.png",
+            [] {
+                return palettePng({kTitle, kFirstEntryTransparent, kTitle});
+            },
+            {4, 4}, {{{1, 1}, 0x00000000}, {{2, 1}, kGreen}, {{1, 2}, kBlue}, {{3, 3}, kYellow}}, 0,
+            QImage::Format_ARGB32),
+
+        // A run-length BMP may end its last row with the end-of-picture code alone; a row it
+        // leaves short is refused.
+        loads("RunLength8BmpLastRowEndedByEndOfPicture", "rle.bmp",
+              [] {
+                  const QByteArray row = codes({3, 0, 3, 1});
+                  return runLengthBmp(8, 6, 4, rows(row, 3) + row + kEndOfPicture);
+              },
+              {6, 4},
+              {{{0, 0}, 0xFFE02020},
+               {{5, 0}, 0xFF2040E0},
+               {{2, 3}, 0xFFE02020},
+               {{3, 3}, 0xFF2040E0}}),
+        loads("RunLength4BmpLastRowEndedByEndOfPicture", "rle.bmp",
+              [] {
+                  const QByteArray row = codes({4, 0x00, 4, 0x11});
+                  return runLengthBmp(4, 8, 4, rows(row, 3) + row + kEndOfPicture);
+              },
+              {8, 4},
+              {{{0, 0}, 0xFFE02020},
+               {{7, 0}, 0xFF2040E0},
+               {{3, 3}, 0xFFE02020},
+               {{4, 3}, 0xFF2040E0}}),
+        refused(
+            "RunLengthBmpLastRowLeftShortByEndOfPicture", "rle.bmp",
+            [] {
+                const QByteArray row = codes({3, 0, 3, 1});
+                return runLengthBmp(8, 6, 4, rows(row, 3) + codes({3, 0}) + kEndOfPicture);
+            },
+            kUnreadable),
+        refused(
+            "RunLengthBmpEndingARowEarly", "rle.bmp",
+            [] {
+                return runLengthBmp(8, 6, 4, rows(codes({3, 0, 3, 1}), 3) + kEndOfPicture);
+            },
+            kUnreadable),
+
+        // The colour masks of a 40-byte header lie between it and the pixels.
+        loads(
+            "BitFieldBmp", "masques.bmp", [] { return bitFieldBmp(quadrants(4, 4)); }, {4, 4},
+            cornerProbes(4, 4)),
+        refused(
+            "BitFieldBmpPixelsAnnouncedAtItsMasks", "masques.bmp",
+            [] { return bitFieldBmp(quadrants(4, 4), 54); }, kUnreadable),
+        refused(
+            "BitFieldBmpPixelsAnnouncedInsideItsMasks", "masques.bmp",
+            [] { return bitFieldBmp(quadrants(4, 4), 62); }, kUnreadable),
+
+        // The first frame lies on the screen, on each side.
+        refused(
+            "GifFrameWiderThanItsScreen", "ecran.gif", [] { return gifOnAScreenOf(3, 4); },
+            kUnreadable),
+        refused(
+            "GifFrameOffItsScreenToTheRight", "ecran.gif", [] { return gifFrameAt(4, 4, 1, 0); },
+            kUnreadable),
+        refused(
+            "GifFrameOffItsScreenDownward", "ecran.gif", [] { return gifFrameAt(4, 4, 0, 1); },
+            kUnreadable),
+
+        // The decode budget: the picture at 4 bytes a pixel (225 MB at 7500 x 7500), its turned
+        // copy when the file asks to be turned, the whole-picture coefficients when a scan
+        // leaves components for later. One grey picture in one scan fits; with a turned copy
+        // (450 MB) or its coefficients (112 MB more) it would not.
+        loads("JpegOfOneWholeScanWithinTheDecodeBudget", "grande.jpg",
+              [] { return announcing(grayscaleJpeg(), 7500, 7500); }, {727, 689}, {}),
+        // The coefficients of three components: 169 MB more.
+        refused(
+            "JpegWithAPartialScanOverTheDecodeBudgetByItsCoefficients", "partielle.jpg",
+            [] { return jpegWithAPartialScanAnnouncing(7500, 7500); }, tooLarge(7500, 7500)),
+        refused(
+            "TurnedJpegOverTheDecodeBudgetByItsTurnedCopy", "photo.jpg",
+            [] { return announcing(jpegWithOrientation6(quadrants(32, 16)), 7000, 7000); },
+            tooLarge(7000, 7000)),
+        // The refusal names the width first.
+        refused(
+            "JpegHeaderWiderThanTheSideLimit", "large.jpg",
+            [] { return jpegAnnouncing(20000, 100); }, tooLarge(20000, 100)),
+        refused(
+            "JpegHeaderTallerThanTheSideLimit", "haute.jpg",
+            [] { return jpegAnnouncing(100, 20000); }, tooLarge(100, 20000)),
     };
 }
 
@@ -650,14 +854,64 @@ TEST(LoadPictureFileLimits, FileCutWhileDecodingGivesThePictureReadAtTheStart) {
         EXPECT_EQ(loaded.image.pixel(probe.at), probe.colour);
 }
 
+std::atomic<bool>* cancelAtRead = nullptr;
+void cancelTheLoad() {
+    cancelAtRead->store(true);
+}
+
+// A cancel gives no picture whenever it comes: before the file is read, or at the decoder's
+// reads, so that the small picture is decoded before the watch of the decode looks again.
 TEST(LoadPictureFileLimits, CancelledLoadGivesNoPicture) {
     QTemporaryDir dir;
     const QString path =
         writeFile(dir, QStringLiteral("carte.jpg"), encoded(quadrants(64, 64), "jpeg"));
-    const std::atomic<bool> cancel{true};
-    const LoadedPicture loaded = loadPictureFile(path, &cancel);
-    EXPECT_EQ(loaded.error, cancelledLoadMessage());
-    EXPECT_TRUE(loaded.image.isNull());
+    for (const bool whileDecoding : {false, true}) {
+        SCOPED_TRACE(whileDecoding ? "cancelled while decoding" : "cancelled before");
+        std::atomic<bool> cancel{!whileDecoding};
+        cancelAtRead = &cancel;
+        setDecodeReadHook(whileDecoding ? cancelTheLoad : nullptr);
+        const LoadedPicture loaded = loadPictureFile(path, &cancel);
+        setDecodeReadHook(nullptr);
+        EXPECT_TRUE(cancel.load());
+        EXPECT_EQ(loaded.error, cancelledLoadMessage());
+        EXPECT_TRUE(loaded.image.isNull());
+    }
+}
+
+// A path that leads to no file says so, whatever stands in the way: no name, nothing at the
+// name, a missing folder, a file taken as a folder.
+TEST(LoadPictureFileLimits, PathToNoFileSaysItIsNotFound) {
+    QTemporaryDir dir;
+    writeFile(dir, QStringLiteral("fichier.jpg"), encoded(quadrants(8, 8), "jpeg"));
+    for (const QString& path : {QString(), dir.filePath(QStringLiteral("absente.jpg")),
+                                dir.filePath(QStringLiteral("absent/carte.jpg")),
+                                dir.filePath(QStringLiteral("fichier.jpg/x"))}) {
+        const LoadedPicture loaded = loadPictureFile(path);
+        EXPECT_EQ(loaded.error, kMissing) << path.toStdString();
+        EXPECT_TRUE(loaded.image.isNull()) << path.toStdString();
+    }
+}
+
+// Only the top-left part a map box shows is kept, cut on each side on its own; the picture's
+// own size is kept beside it.
+TEST(LoadPictureFileLimits, APictureIsCutToTheBoxOnEachSideOnItsOwn) {
+    const struct {
+        QSize size, kept;
+    } cases[] = {
+        {{600, 800}, {600, 689}},
+        {{800, 600}, {727, 600}},
+        {{727, 689}, {727, 689}},
+        {{728, 690}, {727, 689}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " x " << c.size.height());
+        const QImage picture = quadrants(c.size.width(), c.size.height());
+        const LoadedPicture loaded = decodePicture(encoded(picture, "bmp"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.fullSize, c.size);
+        EXPECT_EQ(loaded.image.size(), c.kept);
+        EXPECT_TRUE(loaded.image == picture.copy(QRect(QPoint(0, 0), c.kept)));
+    }
 }
 
 int decoderReads = 0;
@@ -824,21 +1078,29 @@ TEST(LoaderFaults, EachFoundFaultNowGivesARefusalOrAPicture) {
     }
 }
 
-TEST(LoadedPicture, TransparentGifShowsTheBoxBackgroundOnASurface) {
+// A transparent palette entry, in a GIF or in a PNG's transparency chunk, shows the box's own
+// background.
+TEST(LoadedPicture, TransparentPaletteEntryShowsTheBoxBackgroundOnASurface) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"transparente.gif", gif(4, 4, {kRed, kGreen, kBlue, kYellow}, {kGifBlocks}, 0)},
+        {"transparente.png", palettePng({kTitle, kFirstEntryTransparent})},
+    };
     QTemporaryDir dir;
-    QFile file(dir.filePath("transparente.gif"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(gif(4, 4, {kRed, kGreen, kBlue, kYellow}, {kGifBlocks}, 0));
-    file.close();
-    const LoadedPicture loaded = loadPictureFile(file.fileName());
-    ASSERT_TRUE(loaded.ok());
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const LoadedPicture loaded = loadPictureFile(writeFile(dir, f.name, f.bytes));
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
 
-    const BgrColour background = bgr(172, 220, 243);
-    Surface surface(6, 6, background);
-    surface.setPicture(loaded.image);
-    EXPECT_EQ(surface.point(0, 0), background);       // transparent picture pixel
-    EXPECT_EQ(surface.point(3, 0), fromQRgb(kGreen)); // opaque picture pixel
-    EXPECT_EQ(surface.point(5, 5), background);       // beyond the picture
+        const BgrColour background = bgr(172, 220, 243);
+        Surface surface(6, 6, background);
+        surface.setPicture(loaded.image);
+        EXPECT_EQ(surface.point(0, 0), background);       // transparent picture pixel
+        EXPECT_EQ(surface.point(3, 0), fromQRgb(kGreen)); // opaque picture pixel
+        EXPECT_EQ(surface.point(5, 5), background);       // beyond the picture
+    }
 }
 
 } // namespace

@@ -621,8 +621,8 @@ TEST_F(ResultViewingTest, NoticesFitTheLine) {
         pictureSizeNotice({10000, 1}),
         QStringLiteral("Cliquez d'abord sur le point de la zone qui correspond à la ville pivot, "
                        "puis sur celui de la seconde ville."),
-        QStringLiteral("L'image n'a pas pu être enregistrée : l'ancien fichier n'a pas pu être "
-                       "remplacé. Choisissez un autre dossier."),
+        QStringLiteral("L'image n'a pas pu être enregistrée : l'ancien fichier « zone.prj » n'a "
+                       "pas pu être remplacé. Choisissez un autre dossier."),
     };
     for (const QString& text : lines)
         EXPECT_TRUE(fits(text)) << text.toStdString();

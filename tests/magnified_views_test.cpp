@@ -111,8 +111,7 @@ TEST(MagnifiedViews, ViewPixelToZonePixelAndBack) {
                                                paintedScale(c.scale * 18230, 689), 689);
                 if (onBoundary(x, float(p.placement.zoneLeft),
                                paintedScale(c.scale * 19235, 727)) ||
-                    onBoundary(y, float(p.placement.zoneTop),
-                               paintedScale(c.scale * 18230, 689)))
+                    onBoundary(y, float(p.placement.zoneTop), paintedScale(c.scale * 18230, 689)))
                     continue; // either neighbour, by the last bit of the arithmetic
                 const std::optional<QPoint> zone = viewToZone(c.frame, s, {u, v});
                 ASSERT_EQ(zone.has_value(), column >= 0 && row >= 0) << u << "," << v;
@@ -122,9 +121,9 @@ TEST(MagnifiedViews, ViewPixelToZonePixelAndBack) {
                 ASSERT_EQ(*zone, QPoint(column, row)) << u << "," << v;
                 // The zone pixel's middle lands inside the view pixel's zone pixel.
                 const QPointF back = zoneToView(c.frame, s, QPointF(*zone));
-                EXPECT_EQ(viewToZone(c.frame, s, {int(std::floor(back.x())),
-                                                  int(std::floor(back.y()))}),
-                          zone);
+                EXPECT_EQ(
+                    viewToZone(c.frame, s, {int(std::floor(back.x())), int(std::floor(back.y()))}),
+                    zone);
             }
         EXPECT_GT(onZone, 0);
     }
@@ -137,8 +136,7 @@ TEST(MagnifiedViews, ViewPixelToZonePixelAndBack) {
     EXPECT_EQ(s.columnAt(727 + 726.6), -1);
     EXPECT_EQ(s.rowAt(688.4), -1);
     EXPECT_EQ(s.rowAt(688.6), 0);
-    EXPECT_EQ(ZoneStretch::of(p.placement, placed(0, {0, 0}).geometry, 727, 689).columnAt(727),
-              -1);
+    EXPECT_EQ(ZoneStretch::of(p.placement, placed(0, {0, 0}).geometry, 727, 689).columnAt(727), -1);
 }
 
 // At x1 the three drawn views are the canvases the run paints, pixel for pixel; magnified,
@@ -182,8 +180,7 @@ TEST(MagnifiedViews, DrawnFromTheirSources) {
                     const QPoint c = frame.viewToBox({u, v});
                     ASSERT_EQ(hundred.pixel(u, v), map.pixel(c)) << u << "," << v;
                     const std::optional<QPoint> z = viewToZone(frame, sources.stretch, {u, v});
-                    ASSERT_EQ(zero.pixel(u, v),
-                              z ? zone.pixel(*z) : zoneCanvas.image().pixel(c))
+                    ASSERT_EQ(zero.pixel(u, v), z ? zone.pixel(*z) : zoneCanvas.image().pixel(c))
                         << u << "," << v;
                     ASSERT_EQ(fifty.pixel(u, v), zero.pixel(u, v) & hundred.pixel(u, v));
                 }
@@ -197,9 +194,9 @@ TEST(MagnifiedViews, DeepestZoomReachesTheZonesPixels) {
     const struct {
         double scale;
         int deepest;
-    } cases[] = {{2.0, 16},           {1.0, 16},       {1.0 / 16, 16},   {1.0 / 16.5, 32},
-                 {1.0 / 24.07, 32},   {1.0 / 32, 32},  {1.0 / 33, 64},   {2.0 / 905, 512},
-                 {1.0 / 1024, 1024},  {1.0 / 5000, 1024}};
+    } cases[] = {{2.0, 16},          {1.0, 16},         {1.0 / 16, 16}, {1.0 / 16.5, 32},
+                 {1.0 / 24.07, 32},  {1.0 / 32, 32},    {1.0 / 33, 64}, {2.0 / 905, 512},
+                 {1.0 / 1024, 1024}, {1.0 / 5000, 1024}};
     for (const auto& c : cases)
         EXPECT_EQ(deepestResultZoom(c.scale), c.deepest) << c.scale;
     EXPECT_EQ(LoupeFrame::stepped(16, 1, deepestResultZoom(1.0 / 24.07)), 32);

@@ -57,12 +57,12 @@ QImage drawResultView(ResultView view, const LoupeFrame& frame, const ResultSour
     const QImage& zoneCanvas = sources.zoneCanvas;
     const QImage& zone = sources.zone;
     const QPoint start = frame.start();
-    const Axis columns = axis(frame.size.width(), frame.origin.x(), frame.offset.x(), start.x(),
-                              frame.zoom, zoneCanvas.width(), &reg::ZoneStretch::columnAt,
-                              sources.stretch);
-    const Axis rows = axis(frame.size.height(), frame.origin.y(), frame.offset.y(), start.y(),
-                           frame.zoom, zoneCanvas.height(), &reg::ZoneStretch::rowAt,
-                           sources.stretch);
+    const Axis columns =
+        axis(frame.size.width(), frame.origin.x(), frame.offset.x(), start.x(), frame.zoom,
+             zoneCanvas.width(), &reg::ZoneStretch::columnAt, sources.stretch);
+    const Axis rows =
+        axis(frame.size.height(), frame.origin.y(), frame.offset.y(), start.y(), frame.zoom,
+             zoneCanvas.height(), &reg::ZoneStretch::rowAt, sources.stretch);
     const bool zoneShown = !zone.isNull();
     const int width = frame.size.width();
     for (int v = 0; v < frame.size.height(); ++v) {

@@ -66,7 +66,8 @@ int zoneCheck(char** argv) {
         p[i] = std::atof(argv[3 + i]);
     // The scale of the picks, and the painted size of a zone pixel on the canvas: the map's
     // size in hundredths of a millimetre, scaled, at 96 dots per inch, over the zone's pixels.
-    const double scale = std::hypot(p[2] - p[0], p[3] - p[1]) / std::hypot(p[6] - p[4], p[7] - p[5]);
+    const double scale =
+        std::hypot(p[2] - p[0], p[3] - p[1]) / std::hypot(p[6] - p[4], p[7] - p[5]);
     const double sx = double(float(double(float(scale * 19235)) * 96 / 2540)) / 727 * zoom;
     const double sy = double(float(double(float(scale * 18230)) * 96 / 2540)) / 689 * zoom;
     const double a0 = kAnchorX - p[4] * sx, b0 = kAnchorY - p[5] * sy;
@@ -105,8 +106,8 @@ int andCheck(char** argv) {
     long differ = 0;
     for (int y = 0; y < fifty.height(); ++y)
         for (int x = 0; x < fifty.width(); ++x)
-            differ += ((fifty.pixel(x, y) ^ (zero.pixel(x, y) & hundred.pixel(x, y))) &
-                       0xFFFFFF) != 0;
+            differ +=
+                ((fifty.pixel(x, y) ^ (zero.pixel(x, y) & hundred.pixel(x, y))) & 0xFFFFFF) != 0;
     std::printf("\"50\" differs from the AND of \"0\" and \"100\" at %ld pixels\n", differ);
     return differ == 0 ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program in Xvfb: each step of an attempt with
 # the example zone (Annecy as pivot, then Chambéry), the three views of the result and the
-# "50" view magnified with its figures.
+# "50" view magnified to the zone's own pixels, with its figures.
 # Usage: tools/screenshots.sh [path/to/norvane-zone]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,8 @@ click 876 324; map 326 70; shot 6-zone-pivot      # Suite..., the zone pivot
 map 393 635; sleep 1; shot 7-view-0               # the second point: the run, then "0"
 click 880 248; shot 8-view-50                     # "50"
 click 936 248; shot 9-view-100                    # "100"
-click 880 248                                     # "50" again, then the loupe at x8 on
-xdotool mousemove --sync $((wx + 374)) $((wy + 355)) click 4 click 4 click 4   # the pivot
+click 880 248                                     # "50" again, then the loupe on the
+xdotool mousemove --sync $((wx + 374)) $((wy + 355))   # pivot at x32, the deepest for this zone:
+for _ in 1 2 3 4 5; do xdotool click 4; sleep 0.1; done  # the zone's own pixels
 shot 10-view-50-loupe
 echo "screenshots in $out"

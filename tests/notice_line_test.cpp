@@ -176,7 +176,8 @@ TEST(NoticeLine, AnnouncesWhatIsSaidNeverThePointersReading) {
     const QString refusal = QStringLiteral("Cette ville est déjà le point pivot.");
     const QString failed = QStringLiteral("L'image n'a pas pu être enregistrée.");
     const QString copied = QStringLiteral("Vue copiée.");
-    const QString hint = QStringLiteral("Cliquez maintenant sur le point de la zone.");
+    const QString hint = QStringLiteral("Cliquez d'abord sur le point de la zone.");
+    const QString next = QStringLiteral("Cliquez maintenant sur le point de la zone.");
     const auto at = [](int i) { return QStringLiteral("45,%1° N  6,13° E").arg(i); };
     const struct {
         const char* what;
@@ -197,15 +198,19 @@ TEST(NoticeLine, AnnouncesWhatIsSaidNeverThePointersReading) {
         {"the pointer stays away", [&] { line.setPointerReading({}); }, copied, {}},
         {"a failure", [&] { line.say(failed); }, failed, {failed}},
         {"the pointer comes back", [&] { line.setPointerReading(at(14)); }, at(14), {}},
+        {"the failure, the pointer at rest", [&] { line.say(failed); }, failed, {failed}},
         {"the user acts", [&] { line.clear(); }, at(14), {}},
         {"a hint, the pointer at rest", [&] { line.guide(hint); }, at(14), {hint}},
         {"the pointer moves", [&] { line.setPointerReading(at(15)); }, at(15), {}},
         {"the pointer leaves", [&] { line.setPointerReading({}); }, hint, {}},
         {"the same hint", [&] { line.guide(hint); }, hint, {}},
+        {"the next hint", [&] { line.guide(next); }, next, {next}},
         {"the same failure", [&] { line.say(failed); }, failed, {failed}},
         {"a hint after it", [&] { line.guide(hint); }, failed, {}},
         {"the user acts", [&] { line.clear(); }, QString(), {}},
         {"the hint", [&] { line.guide(hint); }, hint, {hint}},
+        {"a copy", [&] { line.sayBriefly(copied); }, copied, {copied}},
+        {"the user acts", [&] { line.clear(); }, QString(), {}},
     };
     for (const auto& s : steps) {
         s.act();

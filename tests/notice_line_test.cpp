@@ -69,7 +69,10 @@ TEST(NoticeLine, FiguresComeBackAfterACopy) {
     d.window->activateWindow();
     QTest::keyClick(d.window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(lineText(d).startsWith(QStringLiteral("Vue copiée")));
-    QTRY_COMPARE_WITH_TIMEOUT(lineText(d), figures, NoticeLine::kBriefMs + 2000);
+    // (Qt Test's own QTRY_ macros would report to Qt Test, unseen by this test.)
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return lineText(d) == figures; }, NoticeLine::kBriefMs + 2000))
+        << lineText(d).toStdString();
 }
 
 // The line as assistive technologies read it: a notification whose name and text are the

@@ -126,7 +126,7 @@ TEST(NoticeLine, ReadByAssistiveTechnologiesAsShown) {
     }
 }
 
-// The reading looks as the line does with the same words.
+// The reading looks as the line does with the same words, alone or in front of a message.
 TEST(NoticeLine, TheReadingLooksAsTheLine) {
     WindowDriver d;
     NoticeLine& line = d.controls().notice();
@@ -138,7 +138,11 @@ TEST(NoticeLine, TheReadingLooksAsTheLine) {
     line.clear();
     line.setPointerReading(at);
     ASSERT_FALSE(d.controls().isShown(Ctl::notice));
-    EXPECT_EQ(shot(), said);
+    EXPECT_EQ(shot(), said) << "alone";
+    line.say(QStringLiteral("Cette ville est déjà le point pivot."));
+    line.setPointerReading(at);
+    ASSERT_TRUE(d.controls().isShown(Ctl::notice));
+    EXPECT_EQ(shot(), said) << "in front of a message";
 }
 
 // What is said answers the user's last click or key, often given with the pointer resting on a

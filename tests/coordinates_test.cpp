@@ -163,3 +163,59 @@ TEST_F(CoordinatesTest, OwnReferenceMapGivesOnlyItsPixel) {
     }
     EXPECT_GE(off, 1);
 }
+
+// With an own map, over each result view turned by an odd angle, the line gives the map pixel
+// nearest the point under the pointer (the canvas pixel's corner taken back to the map): its
+// position rounded, and nothing once that pixel is off the map, with pivots by opposite corners
+// of the map. The turned map's dots, drawn by a two-pixel pen, stand half a pixel up and left of
+// the zone's on the "100" canvas.
+TEST_F(CoordinatesTest, OwnMapPixelOverATurnedViewIsTheRoundedPosition) {
+    QTemporaryDir dir;
+    WindowDriver::answerNextDialog(nearlyTheShippedMap(dir.path(), {0, 0}));
+    d.click(Ctl::Command1);
+    const QPoint zonePivot(300, 200), zoneSecond(350, 150);
+    d.reachResult({3, 4}, {60, 40}, zonePivot, zoneSecond);
+    int rounded = 0, off = 0; // positions whose rounding differs from truncation; off the map
+    for (const QPoint pivot : {QPoint(3, 4), QPoint(720, 682)}) {
+        if (pivot != QPoint(3, 4)) {
+            d.click(Ctl::newtest);
+            d.click(Ctl::suite1);
+            d.clickViewport(pivot);
+            d.clickViewport(pivot - QPoint(57, 36));
+            d.click(Ctl::suite2);
+            d.clickViewport(zonePivot);
+            d.clickViewport(zoneSecond);
+        }
+        const double turn = d.window->registrationState().geometry.rotation * M_PI / 180.0;
+        ASSERT_GT(std::abs(std::sin(2 * turn)), 0.3) << "a turn away from the axes";
+        for (const auto& [option, canvas] :
+             {std::pair{Ctl::Option1, Ctl::Picture3}, std::pair{Ctl::Option3, Ctl::Picture7},
+              std::pair{Ctl::Option5, Ctl::Picture10}}) {
+            QTest::mouseClick(d.controls().widget(option), Qt::LeftButton, {}, QPoint(8, 8));
+            ASSERT_TRUE(d.controls().isShown(canvas));
+            const double shift = canvas == Ctl::Picture10 ? 0.5 : 0.0;
+            for (int dy = -9; dy <= 9; dy += 3)
+                for (int dx = -9; dx <= 9; dx += 3) {
+                    const QPoint pixel(727 + dx, 689 + dy);
+                    const double x = pixel.x() - (727 - shift), y = pixel.y() - (689 - shift);
+                    const QPointF at(pivot.x() + x * std::cos(turn) + y * std::sin(turn),
+                                     pivot.y() - x * std::sin(turn) + y * std::cos(turn));
+                    const QPoint nearest(int(std::lround(at.x())), int(std::lround(at.y())));
+                    const bool onMap = QRect(0, 0, 727, 689).contains(nearest);
+                    rounded += nearest != QPoint(int(at.x()), int(at.y()));
+                    off += !onMap;
+                    moveTo(d.controls().widget(canvas)->mapTo(client(), pixel));
+                    SCOPED_TRACE(testing::Message()
+                                 << controlSpec(canvas).name << " pixel " << pixel.x() << ","
+                                 << pixel.y() << ": map " << at.x() << "," << at.y());
+                    if (onMap)
+                        EXPECT_EQ(notice(),
+                                  QStringLiteral("pixel %1, %2").arg(nearest.x()).arg(nearest.y()));
+                    else
+                        EXPECT_FALSE(notice().startsWith(QStringLiteral("pixel")));
+                }
+        }
+    }
+    EXPECT_GT(rounded, 40);
+    EXPECT_GT(off, 40);
+}

@@ -45,4 +45,29 @@ TEST(EndingSignals, TurnDownTheOpenDialogThenCloseTheWindow) {
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
+// Started with SIGHUP ignored (nohup), the program leaves it ignored, so that closing the terminal
+// does not end it; SIGTERM still closes the window.
+TEST(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+    struct sigaction ignore {
+    }, before{}, hup{}, term{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    holdEndingSignals();
+    ::sigaction(SIGHUP, nullptr, &hup);
+    ::sigaction(SIGTERM, nullptr, &term);
+    EXPECT_EQ(hup.sa_handler, SIG_IGN);
+    EXPECT_NE(term.sa_handler, SIG_IGN);
+    EXPECT_NE(term.sa_handler, SIG_DFL);
+
+    WindowDriver d;
+    closeWindowOnEndingSignals(*d.window);
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::raise(SIGHUP);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.window->isHidden(); }, 5000));
+    QApplication::setQuitOnLastWindowClosed(true);
+    ::sigaction(SIGHUP, &before, nullptr);
+}
+
 } // namespace

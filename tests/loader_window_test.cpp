@@ -294,7 +294,8 @@ TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
             break;
         default: {
             QWidget* target = d.viewportTarget({300, 300});
-            QWheelEvent wheel({10, 10}, target->mapToGlobal(QPointF(10, 10)), {}, {0, -120},
+            const QPoint turn(0, uniform(0, 1) ? 120 : -120);
+            QWheelEvent wheel({10, 10}, target->mapToGlobal(QPointF(10, 10)), {}, turn,
                               Qt::NoButton, {}, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &wheel);
         }
@@ -315,6 +316,7 @@ TEST_F(LoaderWindowTest, SlowLoadKeepsTheWindowAnsweringAndTakesNoInput) {
     EXPECT_EQ(map.point(0, 0), bgr(10, 200, 30));
     EXPECT_EQ(map.point(499, 399), bgr(10, 200, 30)); // no mark from the clicks
     EXPECT_EQ(d.state().refStep, Step::Marking);
+    EXPECT_EQ(d.window->mapLoupe().zoom(), 1) << "the wheel turned up";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "window/keyboard_access.h"
 #include "window/notice_line.h"
 
+#include <QLineEdit>
 #include <QWheelEvent>
 
 namespace {
@@ -216,6 +217,85 @@ TEST(MapLoupe, KeyboardZoomsAboutTheCrosshairAndFollowsIt) {
     key(Qt::Key_Return);
     EXPECT_EQ(d.surface(Ctl::Picture1).image().pixel(moved), qRgb(255, 0, 0));
     EXPECT_EQ(d.state().lastX, float(moved.x()));
+    // Back down about the crosshair: its pixel stays where it shows.
+    const QPoint movedInView = loupe.loupe().frame().pixelToView(moved);
     key(Qt::Key_Minus);
     EXPECT_EQ(loupe.zoom(), 4);
+    EXPECT_EQ(loupe.loupe().frame().viewToBox(movedInView), moved);
+}
+
+// Stepped across any edge of the view at x8, the crosshair's square shows whole: the loupe moves
+// with it, just far enough to show it at that edge.
+TEST(MapLoupe, TheCrosshairsSquareStaysWholeAtTheEdges) {
+    WindowDriver d;
+    activate(d);
+    QWidget* map = d.controls().widget(Ctl::Picture1);
+    for (int tries = 0; tries < 40 && (tries == 0 || !map->hasFocus()); ++tries)
+        key(d, Qt::Key_Tab);
+    ASSERT_TRUE(map->hasFocus());
+    const MapPointer& pointer = d.window->keyboardAccess().pointer(Ctl::Picture1);
+    const MapLoupe& loupe = d.window->mapLoupe();
+    for (int i = 0; i < 3; ++i)
+        key(d, Qt::Key_Plus);
+    ASSERT_EQ(loupe.zoom(), 8);
+    // From the middle of the view, far enough to cross each of its edges.
+    const struct {
+        Qt::Key key;
+        QPoint step;
+        int count;
+    } walks[] = {{Qt::Key_Right, {1, 0}, 60},
+                 {Qt::Key_Down, {0, 1}, 60},
+                 {Qt::Key_Left, {-1, 0}, 120},
+                 {Qt::Key_Up, {0, -1}, 120}};
+    for (const auto& w : walks) {
+        int followed = 0;
+        for (int i = 0; i < w.count; ++i) {
+            const QPoint from = pointer.position();
+            const QPoint offset = loupe.loupe().offset();
+            key(d, w.key);
+            ASSERT_EQ(pointer.position(), from + w.step);
+            const LoupeFrame f = loupe.loupe().frame();
+            const QRect square(f.boxToView(QPointF(pointer.position())).toPoint(),
+                               QSize(f.zoom, f.zoom));
+            const QRect view(QPoint(), f.size);
+            SCOPED_TRACE(testing::Message() << "key " << w.key << ", step " << i << ": square at "
+                                            << square.x() << "," << square.y());
+            EXPECT_TRUE(view.contains(square));
+            if (f.offset == offset)
+                continue;
+            ++followed;
+            // Just far enough: the square stands against the edge it crossed.
+            EXPECT_TRUE(w.step.x() > 0   ? square.right() == view.right()
+                        : w.step.x() < 0 ? square.left() == 0
+                        : w.step.y() > 0 ? square.bottom() == view.bottom()
+                                         : square.top() == 0);
+        }
+        EXPECT_GT(followed, 0) << "key " << w.key;
+    }
+}
+
+// + and - typed in another window of the program (the open dialog's name box) are that
+// window's: they reach it and the loupe stays as it is.
+TEST(MapLoupe, PlusAndMinusTypedInAnotherWindowStayThere) {
+    WindowDriver d;
+    wheel(d, {300, 300}, 1);
+    ASSERT_EQ(d.window->mapLoupe().zoom(), 2);
+    QString typed;
+    int zoomMeanwhile = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name) {
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("+-+"));
+            typed = name->text();
+        }
+        zoomMeanwhile = d.window->mapLoupe().zoom();
+        dialog->reject();
+    });
+    d.click(Ctl::Command1);
+    EXPECT_EQ(typed, QStringLiteral("+-+"));
+    EXPECT_EQ(zoomMeanwhile, 2);
+    EXPECT_EQ(d.window->mapLoupe().zoom(), 2);
 }

@@ -55,6 +55,11 @@ TEST(ResultFigures, PickedPairsGiveScaleAndTurnAsTheUserSeesThem) {
         {"turned clockwise",
          {100, 100, 200, 110, 300, 300, 290, 400},
          "zone à la même échelle (± 1 %), tournée de 90,0° (± 0,6°) à droite"},
+        // Short of half a turn, as the picks' error leaves zone points picked in the wrong order.
+        {"about 160°",
+         {100, 100, 200, 100, 300, 300, 206, 334},
+         "zone à la même échelle (± 1 %), tournée de 160° (± 1°) à droite — pivot de la zone "
+         "cliqué en premier ?"},
         {"half a turn",
          {100, 100, 200, 150, 300, 300, 200, 250},
          "zone à la même échelle (± 1 %), retournée d'un demi-tour (± 0,6°) — pivot de la "
@@ -62,6 +67,26 @@ TEST(ResultFigures, PickedPairsGiveScaleAndTurnAsTheUserSeesThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(figuresOf(c.picks).toStdString(), c.expected) << c.what;
+}
+
+// Zone points picked in the wrong order come out about half a turn from the true turn, give or
+// take the picks' error: any turn of 150° or more either way gets the advice on their order,
+// which goes before the advice on towns too close together.
+TEST(ResultFigures, ANearHalfTurnAsksAboutTheOrderOfTheZonePoints) {
+    const QString order = QStringLiteral("pivot de la zone cliqué en premier ?");
+    const QString towns = QStringLiteral("choisissez des villes plus éloignées");
+    const struct {
+        double rotation, scaleUncertainty;
+        QString advice;
+    } cases[] = {
+        {160.0, 0.02, order}, {-160.0, 0.02, order}, {200.0, 0.02, order},  {-200.0, 0.02, order},
+        {520.0, 0.02, order}, {150.0, 0.02, order},  {-150.0, 0.02, order}, {149.9, 0.02, {}},
+        {-149.9, 0.02, {}},   {210.1, 0.02, {}},     {30.0, 0.02, {}},      {30.0, 0.2, towns},
+        {160.0, 0.2, order},  {0.0, 0.10, {}},       {0.0, 0.1001, towns},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reg::figuresAdvice(c.rotation, {c.scaleUncertainty, 1.0}), c.advice)
+            << c.rotation << "° ± " << c.scaleUncertainty * 100 << " %";
 }
 
 // A value shows no digit finer than its uncertainty; the uncertainty shows one digit.

@@ -449,3 +449,52 @@ TEST(SpareTime, HoldsOffThenRunsTheJobs) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return spare.idle(); }, 5000));
     EXPECT_EQ(steps, 3);
 }
+
+// A hold-off asked while jobs are under way pauses them, and a job added meanwhile waits with
+// them; once it ends they go on where they were.
+TEST(SpareTime, AHoldOffPausesWorkUnderWay) {
+    SpareTime spare(nullptr);
+    int first = 0, second = 0;
+    spare.add([&] { return ++first == 5; });
+    for (int i = 0; i < 100 && first == 0; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GE(first, 1);
+    ASSERT_LT(first, 5);
+    const int before = first;
+    spare.holdOff(3600 * 1000); // ends only when asked to below
+    spare.add([&] { return ++second == 2; });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(first, before);
+    EXPECT_EQ(second, 0);
+    spare.holdOff(0);
+    for (int i = 0; i < 100 && !spare.idle(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(spare.idle());
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 2);
+}
+
+// A step that drops the jobs, its own included, is not run again, whatever it answers; a job it
+// adds after dropping them runs next.
+TEST(SpareTime, AStepThatEmptiesTheQueueRunsOnce) {
+    for (const bool addsOne : {false, true}) {
+        SCOPED_TRACE(addsOne ? "adds a job" : "adds nothing");
+        SpareTime spare(nullptr);
+        int dropping = 0, dropped = 0, added = 0;
+        spare.add([&] {
+            ++dropping;
+            spare.clear();
+            if (addsOne)
+                spare.add([&] { return ++added == 1; });
+            return false;
+        });
+        spare.add([&] { return ++dropped == 1; });
+        for (int i = 0; i < 50 && !spare.idle(); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(spare.idle());
+        EXPECT_EQ(dropping, 1);
+        EXPECT_EQ(dropped, 0);
+        EXPECT_EQ(added, addsOne ? 1 : 0);
+    }
+}

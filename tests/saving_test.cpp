@@ -64,16 +64,19 @@ TEST(Saving, OntoAFullDiskKeepsThePreviousFile) {
 }
 
 // Ctrl+S onto a symbolic link: the question names the file the link leads to, in its own
-// folder, and only "Oui" writes it; "Non" leaves the save dialog up to choose again.
+// folder, and only "Oui" writes it; "Non", as Entrée, leaves the save dialog up to choose again.
 TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
+    enum class Answer { Yes, No, Enter };
     const struct {
         const char* name;
         bool targetThere;
-        bool answer;
-    } cases[] = {{"existing, yes", true, true},
-                 {"existing, no", true, false},
-                 {"leading nowhere, yes", false, true},
-                 {"leading nowhere, no", false, false}};
+        Answer answer;
+    } cases[] = {{"existing, yes", true, Answer::Yes},
+                 {"existing, no", true, Answer::No},
+                 {"existing, Entrée", true, Answer::Enter},
+                 {"leading nowhere, yes", false, Answer::Yes},
+                 {"leading nowhere, no", false, Answer::No},
+                 {"leading nowhere, Entrée", false, Answer::Enter}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WindowDriver d;
@@ -98,9 +101,14 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
             }),
             ModalAnswers::on<QMessageBox>([&](QMessageBox* box) {
                 question = box->text();
-                box->button(c.answer ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (c.answer == Answer::Enter)
+                    QTest::keyClick(box, Qt::Key_Return);
+                else
+                    box->button(c.answer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No)
+                        ->click();
             })};
-        if (!c.answer)
+        const bool yes = c.answer == Answer::Yes;
+        if (!yes)
             steps.push_back(ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
                 dialogStayed = true;
                 dialog->reject();
@@ -118,7 +126,7 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
                                 .arg(target);
         EXPECT_EQ(question.toStdString(), expected.toStdString());
         EXPECT_TRUE(QFileInfo(link).isSymLink());
-        if (c.answer) {
+        if (yes) {
             EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), shownCanvas(d));
             EXPECT_TRUE(notice(d).startsWith(
                 QStringLiteral("Image enregistrée : lien.png (1454 × 1378 pixels), placée")))
@@ -126,9 +134,12 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
         } else {
             EXPECT_TRUE(dialogStayed);
             EXPECT_EQ(contents(target), c.targetThere ? "avant" : "(absent)");
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                (QStringList{"ailleurs", "lien.png"}));
         }
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("ailleurs"))).entryList(QDir::Files),
-                  c.targetThere || c.answer ? QStringList{"carte.png"} : QStringList{});
+                  c.targetThere || yes ? QStringList{"carte.png"} : QStringList{});
     }
 }
 

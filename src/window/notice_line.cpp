@@ -69,7 +69,20 @@ NoticeLine::NoticeLine(Controls& controls) : controls_(controls), briefTimer_(ne
         return true;
     }();
     Q_UNUSED(installed);
-    controls_.label(Ctl::notice)->setProperty(kLineProperty, true);
+    QLabel* line = controls_.label(Ctl::notice);
+    line->setProperty(kLineProperty, true);
+
+    // Created after every control, so in front of the line.
+    reading_ = new QLabel(line->parentWidget());
+    reading_->setObjectName(QStringLiteral("pointerReading"));
+    reading_->setGeometry(line->geometry());
+    reading_->setPalette(line->palette());
+    reading_->setFont(line->font());
+    reading_->setBackgroundRole(line->backgroundRole());
+    reading_->setAutoFillBackground(line->autoFillBackground());
+    reading_->setAlignment(line->alignment());
+    reading_->setTextFormat(Qt::PlainText);
+    reading_->hide();
 }
 
 void NoticeLine::say(const QString& text) {
@@ -78,16 +91,15 @@ void NoticeLine::say(const QString& text) {
     brief_.clear();
     briefTimer_->stop();
     pointerStale_ = true;
-    announce_ = true;
-    publish();
+    publish(true);
 }
 
 void NoticeLine::guide(const QString& text) {
     if (saidSinceAction_)
         return;
-    announce_ = announce_ || text != standing_;
+    const bool changed = text != standing_;
     standing_ = text;
-    publish();
+    publish(changed);
 }
 
 void NoticeLine::clear() {
@@ -96,7 +108,6 @@ void NoticeLine::clear() {
     brief_.clear();
     briefTimer_->stop();
     pointerStale_ = false;
-    announce_ = false;
     publish();
 }
 
@@ -104,8 +115,7 @@ void NoticeLine::sayBriefly(const QString& text) {
     brief_ = text;
     briefTimer_->start();
     pointerStale_ = true;
-    announce_ = true;
-    publish();
+    publish(true);
 }
 
 void NoticeLine::setPointerReading(const QString& text) {
@@ -121,38 +131,43 @@ void NoticeLine::endBrief() {
     publish();
 }
 
-void NoticeLine::publish() {
+void NoticeLine::publish(bool announce) {
     const bool reading = !pointer_.isEmpty() && !pointerStale_;
-    const QString& now = reading ? pointer_ : !brief_.isEmpty() ? brief_ : standing_;
-    // A message is announced once, when it shows: the pointer's readings change too often to
-    // be spoken, and a message that comes back after one is not new.
-    const bool announce = announce_ && !reading && !now.isEmpty();
-    if (announce)
-        announce_ = false;
-    if (now == shown_ && !announce)
+    const QString said = !brief_.isEmpty() ? brief_ : standing_;
+    shown_ = reading ? pointer_ : said;
+    if (reading)
+        reading_->setText(pointer_);
+    reading_->setVisible(reading);
+
+    // A message is announced once, when it is said: one that comes back after another is not
+    // new.
+    announce = announce && !said.isEmpty();
+    if (said == said_ && !announce)
         return;
-    const QString before = shown_;
-    shown_ = now;
+    const QString before = said_;
+    said_ = said;
     QLabel* line = controls_.label(Ctl::notice);
     const bool wasShown = controls_.isShown(Ctl::notice);
-    if (shown_.isEmpty()) {
+    if (said_.isEmpty()) {
         controls_.hide(Ctl::notice);
     } else {
-        line->setText(shown_);
+        line->setText(said_);
         if (!wasShown)
             controls_.show(Ctl::notice); // Qt tells that the line shows
     }
-    if (before != shown_) {
+    if (before != said_) {
         // The label tells its new name when its text is set; hiding it empties the name.
-        if (shown_.isEmpty()) {
+        if (said_.isEmpty()) {
             QAccessibleEvent named(line, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&named);
         }
-        QAccessibleTextUpdateEvent replaced(line, 0, before, shown_);
+        QAccessibleTextUpdateEvent replaced(line, 0, before, said_);
         QAccessible::updateAccessibility(&replaced);
     }
+    // Screen readers speak a notification when it shows: a line already shown shows anew,
+    // unseen since nothing is painted in between.
     if (announce && wasShown) {
-        QAccessibleEvent showing(line, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&showing);
+        line->hide();
+        line->show();
     }
 }

@@ -4,8 +4,9 @@ events a screen reader listens for. Drives the program with real input in an X s
 on a private session bus, and checks that a refusal, the result's figures and a passing message
 each reach the bus: the line's name and text are the words shown, and a change of the words
 raises object:text-changed:insert and object:state-changed:showing (which screen readers speak
-for a notification, whatever has the focus). A refusal said twice is announced twice; the
-figures coming back after the passing message change the text without being announced again.
+for a notification, whatever has the focus). A refusal said twice is announced twice, and so is
+a second copy; the figures coming back after the passing message change the text without being
+announced again; the pointer's coordinates, shown whenever it is over a map, never are.
 
 Usage: screen_reader.py PROGRAM (inside dbus-run-session, with DISPLAY set).
 Every wait polls for what it expects with a generous deadline: a loaded machine is slow, never
@@ -152,6 +153,8 @@ def drive(program):
         def map_click(x, y):  # the viewport's client area starts at (10, 10)
             click(10 + x, 10 + y)
 
+        for x in (100, 140, 180):  # the pointer over the map, the line hidden: its coordinates
+            xdotool("mousemove", "--sync", str(wx + 10 + x), str(wy + 110))
         click(876, 324)        # Suite...
         map_click(100, 100)    # pivot city
         map_click(100, 100)    # the pivot again: refused
@@ -172,6 +175,8 @@ def drive(program):
 
         xdotool("key", "ctrl+c")  # a passing message, then the figures come back
         _, count = wait_for_words("the copy", COPIED_START, count)
+        xdotool("key", "ctrl+c")  # copied again: the same words, said again
+        _, count = wait_for_words("the second copy", COPIED_START, count, changed=False)
         end = time.monotonic() + DEADLINE
         with seen_changed:
             while not any(e[0].startswith("object:text-changed:insert") and e[2] == figures
@@ -193,6 +198,10 @@ def drive(program):
                        for e in recent[back:loupe]), \
             "the figures were announced again when they came back"
         print("the figures came back unannounced")
+        with seen_changed:
+            readings = [e for e in seen if announced(e, "") and "° N" in e[4]]
+        assert not readings, f"the pointer's coordinates were announced: {readings}"
+        print("no coordinates announced")
     finally:
         app.terminate()
         try:

@@ -14,11 +14,12 @@ export TMPDIR=$tmp XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
 check() { "$@" || { echo "failed: $*" >&2; exit 1; }; }
 folders() { find "$tmp" -mindepth 1 -maxdepth 1 -name 'norvane-zone-reglages-*' | sort; }
 
-# Starts the program and waits until it has made its private folder; sets PID and FOLDER.
+# Starts the program, through the command given if any (nohup), and waits until it has made its
+# private folder; sets PID and FOLDER.
 start() {
     local before
     before=$(folders)
-    "$program" 2>/dev/null &
+    "$@" "$program" >/dev/null 2>&1 &
     PID=$!
     pids+=("$PID")
     for _ in $(seq 200); do
@@ -49,6 +50,19 @@ for signal in TERM INT HUP; do
     check [ "$STATUS" = 0 ]
     check [ -z "$left" ]
 done
+
+# Started with SIGHUP ignored (nohup): it stays ignored, not caught, so that closing the terminal
+# leaves the program running, while SIGTERM still ends it cleanly.
+start nohup
+signals() { awk -v field="$1:" '$1 == field { print "0x" $2 }' "/proc/$PID/status"; }
+echo "under nohup: ignored $(signals SigIgn), caught $(signals SigCgt)"
+check [ $(($(signals SigIgn) & 1 << (1 - 1))) != 0 ]  # SIGHUP
+check [ $(($(signals SigCgt) & 1 << (15 - 1))) != 0 ] # SIGTERM
+kill -s HUP "$PID"
+kill -s TERM "$PID"
+ended "$PID"
+check [ "$STATUS" = 0 ]
+check [ -z "$(ls -A "$tmp")" ]
 
 # Killed outright: the folder stays until the next start, which leaves the living run's.
 start

@@ -8,6 +8,10 @@
 #   click on "50" to the composite on the screen, on "100" to the turned map, and the first
 #   wheel step to the loupe;
 # - the same for FEEL_LATER later attempts in the same program;
+# - deep zooms, where the views are drawn from the pictures: with the example's towns (Annecy,
+#   Chambéry: the zone at 1/24) the wheel step from x16 to x32 and a right arrow at x32, then
+#   with a town plan (two map pixels for 905 zone pixels) the step from x256 to x512 and a right
+#   arrow at x512; and the peak resident memory after both;
 # - pointer motions over the reference map (before the first attempt) and over the result (after
 #   it): from each motion to the new reading on the notice line on the screen.
 # Medians are taken over the rounds; the load average is printed before and after.
@@ -73,6 +77,25 @@ reach_last_pick() {
     map 300 200                   # zone pivot
 }
 pixel() { "$probe" colour "$title" "$1" "$2"; }
+# A later attempt up to its result: the example's towns, or a town plan's picks.
+reach_result() {
+    click "${newtest[@]}"
+    click 876 324                 # Suite...
+    map 515 379                   # Annecy
+    [ "$1" = plan ] && sleep 0.6  # two pixels away: not a double-click
+    if [ "$1" = plan ]; then map 517 379; else map 506 401; fi
+    click 876 324                 # Suite...
+    if [ "$1" = plan ]; then map 20 30; map 700 627; else map 326 70; map 393 635; fi
+    sleep 2
+}
+# Wheel steps over the middle of the view, untimed.
+wheel_steps() {
+    local i
+    for ((i = 0; i < $1; i++)); do
+        xdotool mousemove --sync $((wx + centre[0])) $((wy + centre[1])) click 4
+        sleep 0.2
+    done
+}
 
 # The viewport point whose colour changes the most visibly with a gesture, read on a grid:
 # prints "X Y RRGGBB", the point and its colour afterwards. `before` holds the colours before.
@@ -126,6 +149,25 @@ grid_colours
 xdotool mousemove --sync $((wx + centre[0])) $((wy + centre[1])) click 4
 sleep 1
 read -r -a magnified <<<"$(changed_point)"
+# The deep zooms' gestures, each with the point it changes.
+reach_result example
+wheel_steps 4
+grid_colours
+wheel_steps 1
+read -r -a example_deeper <<<"$(changed_point)"
+grid_colours
+xdotool key Right
+sleep 1
+read -r -a example_right <<<"$(changed_point)"
+reach_result plan
+wheel_steps 8
+grid_colours
+wheel_steps 1
+read -r -a plan_deeper <<<"$(changed_point)"
+grid_colours
+xdotool key Right
+sleep 1
+read -r -a plan_right <<<"$(changed_point)"
 finish
 fi
 
@@ -161,10 +203,26 @@ attempt() {
     sleep 0.3
 }
 
+# Deep zooms of one attempt ("example" or "plan"), timed: appends to the lists named by it.
+deep() {
+    local ms deeper="$1_deeper[@]" right="$1_right[@]"
+    reach_result "$1"
+    wheel_steps $([ "$1" = plan ] && echo 8 || echo 4)
+    ms=$("$probe" wheel "$title" "${centre[@]}" "${!deeper}") ||
+        { echo "no deeper zoom on the screen" >&2; exit 1; }
+    eval "$1_wheel+=($ms)"
+    sleep 0.3
+    ms=$("$probe" right "$title" "${centre[@]}" "${!right}") ||
+        { echo "no pan on the screen" >&2; exit 1; }
+    eval "$1_arrow+=($ms)"
+    sleep 0.3
+}
+
 echo "load average before: $(load)"
 app_times=() empty_times=() ratios=() idle=() peak=()
 first_run=() first_fifty=() first_hundred=() first_loupe=() over_map=() over_result=()
 later_run=() later_fifty=() later_hundred=() later_loupe=()
+example_wheel=() example_arrow=() plan_wheel=() plan_arrow=() deep_peak=()
 for i in $(seq "$rounds"); do
     for who in $([ $((i % 2)) = 1 ] && echo "app empty" || echo "empty app"); do
         if [ "$who" = empty ]; then
@@ -196,6 +254,9 @@ for i in $(seq "$rounds"); do
         reach_last_pick later
         attempt later
     done
+    deep example
+    deep plan
+    deep_peak+=("$(memory "$pid" VmHWM)")
     finish
 done
 
@@ -223,6 +284,12 @@ for what in run fifty hundred loupe; do
     echo "  first attempts of $rounds fresh programs: $(list "first_$what") (median $(med "first_$what"))"
     echo "  later attempts: $(list "later_$what") (median $(med "later_$what"))"
 done
+echo "deep zooms, ms (median over the rounds):"
+echo "  wheel step x16 to x32, the example: $(list example_wheel) (median $(med example_wheel))"
+echo "  right arrow at x32: $(list example_arrow) (median $(med example_arrow))"
+echo "  wheel step x256 to x512, a town plan: $(list plan_wheel) (median $(med plan_wheel))"
+echo "  right arrow at x512: $(list plan_arrow) (median $(med plan_arrow))"
+echo "peak resident memory after the deep zooms, MB: $(list deep_peak) (median $(med deep_peak), largest $(largest deep_peak))"
 echo "pointer motion to the new reading on the screen, ms:"
 echo "  over the reference map: $(list over_map) (median $(med over_map))"
 echo "  over the result: $(list over_result) (median $(med over_result))"

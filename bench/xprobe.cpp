@@ -13,6 +13,9 @@
 //       milliseconds from the release until the colour shows.
 //   xprobe wheel TITLE PX PY WX WY RRGGBB
 //       turns the wheel one step away from the user there, timed from the step as for click.
+//   xprobe right TITLE PX PY WX WY RRGGBB
+//       presses and releases the right arrow key with the pointer there, timed from the
+//       release as for click.
 //   xprobe move TITLE FX FY PX PY RX RY RW RH
 //       moves the pointer over window pixel (FX, FY) and lets the program answer, then moves it
 //       to (PX, PY) and prints the milliseconds until the window's rectangle (RX, RY, RW x RH)
@@ -24,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -146,7 +150,7 @@ int start(Display* display, char** argv) {
     return seen ? 0 : 1;
 }
 
-enum class Gesture { Press, Click, Wheel };
+enum class Gesture { Press, Click, Wheel, Right };
 
 // Moves the pointer over window pixel (PX, PY), makes the gesture and times it until window
 // pixel (WX, WY) shows the colour.
@@ -164,10 +168,17 @@ int input(Display* display, char** argv, Gesture gesture) {
     XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the move is handled first
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    if (gesture != Gesture::Press) {
+    if (gesture == Gesture::Right) {
+        const KeyCode key = XKeysymToKeycode(display, XK_Right);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
         XSync(display, False);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+    } else {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        if (gesture != Gesture::Press) {
+            XSync(display, False);
+            XTestFakeButtonEvent(display, button, False, CurrentTime);
+        }
     }
     const auto t0 = Clock::now();
     XFlush(display);
@@ -223,11 +234,11 @@ int colour(Display* display, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    const bool gesture = mode == "press" || mode == "click" || mode == "wheel";
+    const bool gesture = mode == "press" || mode == "click" || mode == "wheel" || mode == "right";
     if (!((mode == "start" && argc >= 7) || (gesture && argc == 8) ||
           (mode == "move" && argc == 11) || (mode == "colour" && argc == 5))) {
         std::fputs("usage: xprobe start TITLE X Y RRGGBB COMMAND... | "
-                   "xprobe press|click|wheel TITLE PX PY WX WY RRGGBB | "
+                   "xprobe press|click|wheel|right TITLE PX PY WX WY RRGGBB | "
                    "xprobe move TITLE FX FY PX PY RX RY RW RH | xprobe colour TITLE X Y\n",
                    stderr);
         return 2;
@@ -243,7 +254,8 @@ int main(int argc, char** argv) {
                                           : input(display, argv + 2,
                                                 mode == "press"   ? Gesture::Press
                                                   : mode == "click" ? Gesture::Click
-                                                                    : Gesture::Wheel);
+                                                  : mode == "wheel" ? Gesture::Wheel
+                                                                    : Gesture::Right);
     XCloseDisplay(display);
     return result;
 }

@@ -59,6 +59,7 @@ zonePress=(350 180)       # the second zone point
 fifty=(880 248)           # the "50" option
 hundred=(936 248)         # the "100" option
 centre=(372 354)          # the middle of the viewport, where the wheel turns
+pivot=(374 355)           # where the pivots show in the result: the deep zooms turn it there
 line=(8 718 727 22)       # the notice line: x, y, width, height
 CLICK_PAUSE=0.3
 window_origin() {
@@ -88,11 +89,11 @@ reach_result() {
     if [ "$1" = plan ]; then map 20 30; map 700 627; else map 326 70; map 393 635; fi
     sleep 2
 }
-# Wheel steps over the middle of the view, untimed.
+# Wheel steps over the pivots' place, untimed: the zone stays in sight.
 wheel_steps() {
     local i
     for ((i = 0; i < $1; i++)); do
-        xdotool mousemove --sync $((wx + centre[0])) $((wy + centre[1])) click 4
+        xdotool mousemove --sync $((wx + pivot[0])) $((wy + pivot[1])) click 4
         sleep 0.2
     done
 }
@@ -208,11 +209,11 @@ deep() {
     local ms deeper="$1_deeper[@]" right="$1_right[@]"
     reach_result "$1"
     wheel_steps $([ "$1" = plan ] && echo 8 || echo 4)
-    ms=$("$probe" wheel "$title" "${centre[@]}" "${!deeper}") ||
+    ms=$("$probe" wheel "$title" "${pivot[@]}" "${!deeper}") ||
         { echo "no deeper zoom on the screen" >&2; exit 1; }
     eval "$1_wheel+=($ms)"
     sleep 0.3
-    ms=$("$probe" right "$title" "${centre[@]}" "${!right}") ||
+    ms=$("$probe" right "$title" "${pivot[@]}" "${!right}") ||
         { echo "no pan on the screen" >&2; exit 1; }
     eval "$1_arrow+=($ms)"
     sleep 0.3

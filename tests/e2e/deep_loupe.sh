@@ -61,13 +61,13 @@ keys plus plus plus plus
 view 0-x16
 "$check" zone "$work/zone.png" "$work/0-x16.png" 16 "${example[@]}"
 keys plus
-view 0-x32
-"$check" zone "$work/zone.png" "$work/0-x32.png" 32 "${example[@]}"
+view 0-x32-first
+"$check" zone "$work/zone.png" "$work/0-x32-first.png" 32 "${example[@]}"
 keys plus                        # x32 is the deepest for a zone at 1/24
 view 0-deeper
-same 0-x32 0-deeper
-views -x32
-same 0-x32 0-x32
+same 0-x32-first 0-deeper
+views -x32                       # changing views leaves the zoom and the place
+same 0-x32-first 0-x32
 "$check" and "$work/50-x32.png" "$work/0-x32.png" "$work/100-x32.png"
 click 880 248                    # "50"
 xdotool key ctrl+c

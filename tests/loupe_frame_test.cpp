@@ -1,15 +1,11 @@
 #include "surface/loupe_frame.h"
 
+#include "loupe_frame_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 constexpr QSize kView(723, 685);
-
-std::string describe(const LoupeFrame& f) {
-    return "x" + std::to_string(f.zoom) + " origin " + std::to_string(f.origin.x()) + "," +
-           std::to_string(f.origin.y()) + " offset " + std::to_string(f.offset.x()) + "," +
-           std::to_string(f.offset.y());
-}
 } // namespace
 
 // Both directions on one table: the box pixel a view point shows, and where a box point lands

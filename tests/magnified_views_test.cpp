@@ -1,3 +1,4 @@
+#include "loupe_frame_text.h"
 #include "registration/canvas_geometry.h"
 #include "viewer/magnified_views.h"
 
@@ -70,12 +71,6 @@ LoupeFrame aroundPivot(int zoom, QPoint shift) {
     const QPoint middle(361, 342);
     const QPoint offset = (QPoint(727, 689) - origin) * zoom + QPoint(zoom, zoom) / 2 - middle;
     return {kView, origin, zoom, offset + shift};
-}
-
-std::string describe(const LoupeFrame& f) {
-    return "x" + std::to_string(f.zoom) + " origin " + std::to_string(f.origin.x()) + "," +
-           std::to_string(f.origin.y()) + " offset " + std::to_string(f.offset.x()) + "," +
-           std::to_string(f.offset.y());
 }
 } // namespace
 

@@ -41,10 +41,6 @@ int ZoneStretch::rowAt(double y) const {
     return nearest(y, double(top), scaleY, rows);
 }
 
-QPointF ZoneStretch::canvasToZone(QPointF canvas) const {
-    return {(canvas.x() - double(left)) / scaleX, (canvas.y() - double(top)) / scaleY};
-}
-
 QPointF ZoneStretch::zoneToCanvas(QPointF zone) const {
     return {double(left) + zone.x() * scaleX, double(top) + zone.y() * scaleY};
 }

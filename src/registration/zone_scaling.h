@@ -36,9 +36,9 @@ struct ZoneStretch {
     // The zone column under canvas abscissa x, or -1 off the painted zone (rows alike).
     int columnAt(double x) const;
     int rowAt(double y) const;
-    // Both ways between canvas and zone points (no rounding): zone point (0, 0) is the middle
-    // of zone pixel (0, 0), which lands on canvas point (left, top).
-    QPointF canvasToZone(QPointF canvas) const;
+    // Where zone point `zone` lands on the canvas (no rounding): zone point (0, 0) is the middle
+    // of zone pixel (0, 0), which lands on canvas point (left, top). The way back is columnAt
+    // and rowAt.
     QPointF zoneToCanvas(QPointF zone) const;
 };
 

@@ -34,6 +34,14 @@ void pressSave(WindowDriver& d) {
     QTest::keyClick(d.window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
 }
 
+// After "Non" the save dialog comes back: noted, and closed.
+ModalAnswers::Step saveDialogLeftUp(bool& stayed) {
+    return ModalAnswers::on<QFileDialog>([&stayed](QFileDialog* dialog) {
+        stayed = true;
+        dialog->reject();
+    });
+}
+
 // A disk that fills up within the last page of the new file: the failure is said, the previous
 // picture stays whole under its name and no temporary copy is left.
 TEST(Saving, OntoAFullDiskKeepsThePreviousFile) {
@@ -109,10 +117,7 @@ TEST(Saving, OntoALinkAsksAboutTheFileItLeadsTo) {
             })};
         const bool yes = c.answer == Answer::Yes;
         if (!yes)
-            steps.push_back(ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
-                dialogStayed = true;
-                dialog->reject();
-            }));
+            steps.push_back(saveDialogLeftUp(dialogStayed));
         ModalAnswers answers(std::move(steps));
         pressSave(d);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));
@@ -166,10 +171,7 @@ TEST(Saving, TheQuestionIsAboutTheFileSaved) {
                 box->button(answer ? QMessageBox::Yes : QMessageBox::No)->click();
             })};
         if (!answer)
-            steps.push_back(ModalAnswers::on<QFileDialog>([&](QFileDialog* dialog) {
-                dialogStayed = true;
-                dialog->reject();
-            }));
+            steps.push_back(saveDialogLeftUp(dialogStayed));
         ModalAnswers answers(std::move(steps));
         pressSave(d);
         EXPECT_TRUE(QTest::qWaitFor([&] { return answers.done(); }, 5000));

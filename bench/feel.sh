@@ -183,40 +183,32 @@ motions() {
     done
 }
 
+# One timed gesture: timed LIST WHAT XPROBE-ARGUMENTS... appends its milliseconds to LIST, or
+# ends the measurement when WHAT does not come on the screen.
+timed() {
+    local list=$1 what=$2 ms
+    shift 2
+    ms=$("$probe" "$@") || { echo "no $what on the screen" >&2; exit 1; }
+    eval "$list+=($ms)"
+    sleep 0.3
+}
+
 # One timed attempt from the picks on: appends to the lists named by the prefix.
 attempt() {
-    local prefix=$1 ms
-    ms=$("$probe" press "$title" "${zonePress[@]}" "${newtest[@]}" "$result") ||
-        { echo "no result on the screen" >&2; exit 1; }
-    eval "${prefix}_run+=($ms)"
-    sleep 0.3
-    ms=$("$probe" click "$title" "${fifty[@]}" "${composite[@]}") ||
-        { echo "no composite on the screen" >&2; exit 1; }
-    eval "${prefix}_fifty+=($ms)"
-    sleep 0.3
-    ms=$("$probe" click "$title" "${hundred[@]}" "${turned[@]}") ||
-        { echo "no turned map on the screen" >&2; exit 1; }
-    eval "${prefix}_hundred+=($ms)"
-    sleep 0.3
-    ms=$("$probe" wheel "$title" "${centre[@]}" "${magnified[@]}") ||
-        { echo "no loupe on the screen" >&2; exit 1; }
-    eval "${prefix}_loupe+=($ms)"
-    sleep 0.3
+    local prefix=$1
+    timed "${prefix}_run" result press "$title" "${zonePress[@]}" "${newtest[@]}" "$result"
+    timed "${prefix}_fifty" composite click "$title" "${fifty[@]}" "${composite[@]}"
+    timed "${prefix}_hundred" "turned map" click "$title" "${hundred[@]}" "${turned[@]}"
+    timed "${prefix}_loupe" loupe wheel "$title" "${centre[@]}" "${magnified[@]}"
 }
 
 # Deep zooms of one attempt ("example" or "plan"), timed: appends to the lists named by it.
 deep() {
-    local ms deeper="$1_deeper[@]" right="$1_right[@]"
+    local deeper="$1_deeper[@]" right="$1_right[@]"
     reach_result "$1"
     wheel_steps $([ "$1" = plan ] && echo 8 || echo 4)
-    ms=$("$probe" wheel "$title" "${pivot[@]}" "${!deeper}") ||
-        { echo "no deeper zoom on the screen" >&2; exit 1; }
-    eval "$1_wheel+=($ms)"
-    sleep 0.3
-    ms=$("$probe" right "$title" "${pivot[@]}" "${!right}") ||
-        { echo "no pan on the screen" >&2; exit 1; }
-    eval "$1_arrow+=($ms)"
-    sleep 0.3
+    timed "$1_wheel" "deeper zoom" wheel "$title" "${pivot[@]}" "${!deeper}"
+    timed "$1_arrow" pan right "$title" "${pivot[@]}" "${!right}"
 }
 
 echo "load average before: $(load)"
